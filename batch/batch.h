@@ -1,0 +1,32 @@
+// The batch tool: options, the run, and one writer per output.
+#pragma once
+
+struct BatchOptions {
+  const char* paramsFile = nullptr;      // --params FILE.tpf
+  const char* saveParamsFile = nullptr;  // --save-params FILE.tpf
+  const char* cellsFile = nullptr;       // --cells FILE.csv
+  const char* wellsFile = nullptr;       // --wells FILE.twf
+  const char* imexFile = nullptr;        // --imex FILE.dat
+  const char* eclipseFile = nullptr;     // --eclipse FILE.DATA
+  const char* pictureFile = nullptr;     // --picture FILE.{png,bmp,tif,emf,svg}
+  const char* property = "grain";        // --property grain|sorting|permeability|porosity|facies
+  const char* layout = "normal";         // --layout normal|flattened-top|flattened-base|wheeler
+  const char* grid = "cornerpoints";     // --grid cornerpoints|columns|none
+  int width = 1600, height = 900;        // --size WIDTHxHEIGHT
+  int quiet = 0;                         // --quiet
+};
+
+// Parses argv into options. Returns 1 on success; 0 with a message on
+// stderr for a usage error; 2 when --help was given.
+int ParseBatchOptions(int argc, char** argv, BatchOptions& options);
+const char* BatchUsage();
+
+// The whole batch run; returns the exit status (0 success, 1 failure).
+int RunBatch(const BatchOptions& options);
+
+// Writers, each returning 1 on success and 0 after reporting the failure.
+int WriteCellsTable(const char* path);
+int WriteBatchPicture(const BatchOptions& options);
+
+// Progress on stderr while the run goes (a terminal only, not with --quiet).
+void ShowBatchProgress(int done, int total);

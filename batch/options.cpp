@@ -1,0 +1,95 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "batch/batch.h"
+
+namespace {
+
+const char* const kProperties[] = {"grain", "sorting", "permeability", "porosity", "facies"};
+const char* const kLayouts[] = {"normal", "flattened-top", "flattened-base", "wheeler"};
+const char* const kGrids[] = {"cornerpoints", "columns", "none"};
+
+template <size_t N>
+int IsOneOf(const char* value, const char* const (&choices)[N]) {
+  for (const char* choice : choices)
+    if (std::strcmp(value, choice) == 0) return 1;
+  return 0;
+}
+
+int ParseSize(const char* text, int& width, int& height) {
+  char* end = nullptr;
+  long w = std::strtol(text, &end, 10);
+  if (end == text || *end != 'x') return 0;
+  const char* rest = end + 1;
+  long h = std::strtol(rest, &end, 10);
+  if (end == rest || *end != '\0') return 0;
+  if (w < 200 || h < 200 || w > 20000 || h > 20000) return 0;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return 1;
+}
+
+int UsageError(const char* what, const char* value) {
+  std::fprintf(stderr, "tarnek-batch: %s%s%s\n", what, value ? ": " : "", value ? value : "");
+  return 0;
+}
+
+}  // namespace
+
+const char* BatchUsage() {
+  return "Usage: tarnek-batch [options]\n"
+         "Runs the barrier-coast model without a window and writes the files asked for.\n"
+         "\n"
+         "  --params FILE.tpf        load a parameter file, as the parameter dialog's Load... and OK\n"
+         "  --save-params FILE.tpf   write the parameters in force as a parameter file\n"
+         "  --cells FILE.csv         write every cell of the finished section\n"
+         "  --wells FILE.twf         write the logs of the three model wells\n"
+         "  --imex FILE.dat          write the IMEX input deck\n"
+         "  --eclipse FILE.DATA      write an ECLIPSE-format deck for OPM Flow\n"
+         "  --picture FILE           draw the finished section (.png .bmp .tif .emf .svg)\n"
+         "  --property NAME          grain (default), sorting, permeability, porosity, facies\n"
+         "  --layout NAME            normal (default), flattened-top, flattened-base, wheeler\n"
+         "  --grid NAME              cornerpoints (default), columns, none\n"
+         "  --size WIDTHxHEIGHT      picture size in pixels (default 1600x900)\n"
+         "  --quiet                  no progress bar\n"
+         "  --help                   this text\n"
+         "\n"
+         "Exit status: 0 success, 1 the run was refused or a file could not be\n"
+         "read or written, 2 usage error.\n";
+}
+
+int ParseBatchOptions(int argc, char** argv, BatchOptions& options) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) return 2;
+    if (std::strcmp(arg, "--quiet") == 0) {
+      options.quiet = 1;
+      continue;
+    }
+    struct {
+      const char* name;
+      const char** target;
+    } const valued[] = {
+        {"--params", &options.paramsFile},   {"--save-params", &options.saveParamsFile},
+        {"--cells", &options.cellsFile},     {"--wells", &options.wellsFile},
+        {"--imex", &options.imexFile},       {"--eclipse", &options.eclipseFile},
+        {"--picture", &options.pictureFile}, {"--property", &options.property},
+        {"--layout", &options.layout},       {"--grid", &options.grid},
+    };
+    const char* sizeText = nullptr;
+    const char** target = nullptr;
+    if (std::strcmp(arg, "--size") == 0) target = &sizeText;
+    for (const auto& option : valued)
+      if (std::strcmp(arg, option.name) == 0) target = option.target;
+    if (!target) return UsageError("unknown option", arg);
+    if (i + 1 >= argc) return UsageError("missing value after", arg);
+    *target = argv[++i];
+    if (sizeText && !ParseSize(sizeText, options.width, options.height))
+      return UsageError("--size takes WIDTHxHEIGHT, each 200 to 20000", sizeText);
+  }
+  if (!IsOneOf(options.property, kProperties)) return UsageError("unknown property", options.property);
+  if (!IsOneOf(options.layout, kLayouts)) return UsageError("unknown layout", options.layout);
+  if (!IsOneOf(options.grid, kGrids)) return UsageError("unknown grid", options.grid);
+  return 1;
+}

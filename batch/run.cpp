@@ -1,0 +1,71 @@
+#include <cstdio>
+
+#include "batch/batch.h"
+#include "display/colours.h"
+#include "display/view.h"
+#include "export/eclipse.h"
+#include "export/imex.h"
+#include "model/parameters.h"
+#include "model/runcontrol.h"
+#include "model/state.h"
+#include "params/paramdialog.h"
+#include "params/paramfile.h"
+#include "wells/wells.h"
+
+namespace {
+
+int gQuiet = 0;
+
+void ProgressStep(double, int16_t) {
+  if (gQuiet || gParams.dt <= 0) return;
+  ShowBatchProgress(gTimePassed / gParams.dt, gParams.nframes - 1);
+}
+
+// The start-up defaults, in the order window creation sets them.
+void SetStartupDefaults(const BatchOptions& options) {
+  gView.picWidth = options.width;
+  gView.picHeight = options.height;
+  SetViewWindowDefaults();
+  gWellsImported = 0;
+  wavebase = 20.0;
+  SetModelDefaults();
+  SetViewModelDefaults();
+}
+
+// As the parameter dialog: open (working copy from the model), Load...,
+// then OK.
+int LoadParameters(const char* path) {
+  gEditParams = EditableFromModel();
+  if (!ReadParameterFile(path)) return 0;
+  ApplyEditParams();
+  return 1;
+}
+
+int WriteOutputs(const BatchOptions& options) {
+  if (options.cellsFile && !WriteCellsTable(options.cellsFile)) return 0;
+  if (options.wellsFile && !WriteWellFile(options.wellsFile)) return 0;
+  if (options.imexFile && !WriteImexDeck(options.imexFile)) return 0;
+  if (options.eclipseFile && !WriteEclipseDeck(options.eclipseFile)) return 0;
+  if (options.pictureFile && !WriteBatchPicture(options)) return 0;
+  return 1;
+}
+
+}  // namespace
+
+int RunBatch(const BatchOptions& options) {
+  gQuiet = options.quiet;
+  SetStartupDefaults(options);
+  if (!PrepareRun()) return 1;
+  if (options.paramsFile && !LoadParameters(options.paramsFile)) return 1;
+  if (options.saveParamsFile) {
+    gEditParams = EditableFromModel();
+    if (!WriteParameterFile(options.saveParamsFile)) return 1;
+  }
+  if (!PrepareRun() || !WaveBaseTest() || !PrepareRun()) return 1;
+  RunHooks hooks{};
+  hooks.livePlotStep = ProgressStep;
+  SetRunHooks(hooks);
+  SimulateRun();
+  if (!gQuiet) ShowBatchProgress(gParams.nframes - 1, gParams.nframes - 1);
+  return WriteOutputs(options) ? 0 : 1;
+}

@@ -1,0 +1,52 @@
+// View state: which part of the section is shown and how, the view
+// transform, and the view commands (zoom, vertical scale, property).
+// Written only by the user-interface thread; the live plot reads it.
+#pragma once
+#include <cstdint>
+
+enum DisplayProperty : int32_t { GrainSize = 0, Sorting = 1, Permeability = 2, Porosity = 3, Facies = 4 };
+enum PlotLayout : int16_t { Normal = 0, FlattenedToTop = 1, FlattenedToBase = 2, Wheeler = 3 };
+enum GridDisplay : int16_t { Cornerpoints = 1, Columns = 2, None = 3 };
+enum MouseMode : int32_t { Idle = 0, ZoomIn = 1, ZoomOut = 3 };
+
+struct ViewState {
+  int picWidth, picHeight;  // pixels of the picture, from the screen
+  int marginX;              // pixels left and right of the plot area
+  int marginY;              // pixels above and below
+  int firstNode;            // first node of the horizontal window
+  int lastNode;             // end of the window; nodes firstNode .. lastNode - 1 get cells
+  int elevBottom, elevTop;  // vertical window, whole metres
+  double pxPerNode;         // derived
+  double pxPerMetre;        // derived; pixels per time line in the Wheeler layout
+  int16_t centreNode;       // reference node of the flattened layouts
+  DisplayProperty property;
+  PlotLayout layout;
+  GridDisplay gridDisplay;
+  MouseMode mouseMode;
+  int plotWells;
+  int plotImportedWells;
+  double grainMin, grainMax;  // micrometres
+  double sortMin, sortMax;    // phi
+  double permMin, permMax;    // millidarcy
+  double poroMin, poroMax;    // fraction
+};
+
+extern ViewState gView;
+
+// Interface defaults of the window (margins, property, layout, ...).
+void SetViewWindowDefaults();
+// The model-dependent view defaults: windows and colour-scale limits.
+void SetViewModelDefaults();
+
+void UpdateViewTransform();
+int NodeToX(double n);
+int ElevationToY(double z);
+int FrameToY(double k);
+double FlattenOffset(int n);
+
+void ZoomAtClick(MouseMode mode, int x, int y);
+void ZoomFull();
+void VerticalEnlarge();
+void VerticalReduce();
+void VerticalFull();
+void ResetView();

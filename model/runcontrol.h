@@ -1,0 +1,59 @@
+// Run control: the Run, Pause, Resume and Stop commands, the simulation
+// thread and the "Delay" dialog. The drawing and menu work a run needs
+// (live plot, menu greying, the final picture) belongs to other
+// subsystems and is reached through RunHooks, which the desktop program
+// fills; the batch tool and tests leave them empty.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "platform/window.h"
+
+enum RunState : int32_t { RunIdle = 0, RunRunning = 1, RunPaused = 2 };
+
+extern std::atomic<int32_t> gRunState;  // RunState; written by the commands and the thread
+extern std::atomic<int32_t> gSimDone;   // 1 when the model holds a finished or stopped run
+extern std::atomic<int16_t> gDelay;     // ms slept after each step; 0 no sleep; Delay dialog
+
+struct RunHooks {
+  // Step 1 of the thread: the live plot starts on an empty picture.
+  void (*livePlotStart)();
+  // After each time step: draw the live plot; previous sea level and
+  // shoreline node are those of the step before.
+  void (*livePlotStep)(double previousSeaLevel, int16_t previousShoreNode);
+  // Show the wait cursor at the end of the run.
+  void (*setWaitCursor)();
+  // Menu greying from gRunState (called by the commands on the
+  // user-interface thread).
+  void (*updateRunMenu)();
+  // Full render and copy to the window (called by the commands).
+  void (*refreshPicture)();
+  // End of a run on the simulation thread: hand the menu update and the
+  // final refresh to the user-interface thread; they follow the change to
+  // idle.
+  void (*runFinished)();
+};
+
+// Installs the hooks; members left nullptr do nothing.
+void SetRunHooks(const RunHooks& hooks);
+
+// The Run command: prepare, wave-base test, prepare again, start the thread.
+void Run();
+void Pause();
+void Resume();
+void Stop();
+
+// Steps 2 and 3 of Run: 1 when the wave base meets the sea floor inside the
+// grid, else the "Error" box and 0.
+int WaveBaseTest();
+
+// The whole run synchronously on the calling thread (time loop and end of
+// run, the hooks' live plot included): what the simulation thread does,
+// for the batch tool and tests. Expects a prepared state.
+void SimulateRun();
+
+// Waits until the simulation thread of the last run has ended (tests, exit).
+void WaitForRunThread();
+
+// The "Delay" dialog (resource 4).
+int DelayDialogProc(WindowHandle dialog, unsigned message, int id);

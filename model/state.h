@@ -1,0 +1,60 @@
+// Model state: the frame arrays (one row per time line, one entry per node),
+// the node work arrays of the time step, and the run scalars. Allocated and
+// freed as one set by PrepareRun; every other subsystem reads and writes
+// elements in place and keeps no reference across a preparation.
+//
+// Frame arrays have F = nframes + 1 rows (row nframes is allocated, never
+// used) of N = nx + 2 node entries (entry nx + 1 only as the seaward
+// outflow of the sediment flux). gThGrSz adds nGrSz classes per cell.
+#pragma once
+#include <cstdint>
+
+extern double** gStratFrame;        // [f][n] m, elevation of time line f; PrepareRun, BuildFrames
+extern uint8_t** gFacies;           // [f][n] facies code of layer f (FaciesCode); time step
+extern double** gErosionThickness;  // [f][n] m, surviving thickness of layer f; time step
+extern double*** gThGrSz;           // [f][n][c] m, thickness of class c in layer f; time step
+extern double** gMedian;            // [f][n] micrometres; properties
+extern double** gSorting;           // [f][n] phi; properties
+extern double** gPoro;              // [f][n] fraction; properties
+extern double** gPerm;              // [f][n] millidarcy; properties
+
+extern double* begintopo;      // [n] m, initial topography, kept for the run
+extern double* gTopo;          // [n] m, current topography
+extern double* gdH;            // [n] m, topography change of the current step
+extern double* gVel;           // [n] dimensionless erosion factor, about 1 at the shoreline
+extern double* gSedDetachAll;  // [n] m per time unit, erosion rate
+extern double** gSedDetach;    // [n][c] m per time unit, class set free
+extern double** gSedFlux;      // [n][c] m^2 per time unit, class flux passing node n
+
+extern int gArraysAllocated;   // 1 while the whole set is allocated
+extern double gSeaLevel;       // m, sea level of the current step
+extern int32_t gTimePassed;    // model time of the current step; run control
+
+// Facies codes stored in gFacies.
+enum FaciesCode : uint8_t {
+  FaciesNoDeposition = 0,
+  FaciesLagoon = 1,
+  FaciesBarrier = 2,
+  FaciesUpperShoreface = 3,
+  FaciesLowerShoreface = 4,
+  FaciesShelf = 5,
+  FaciesEroded = 20,
+};
+
+// Frees and reallocates the set for the current parameters and lays down
+// the initial slope and the base layer. 1 when ready, 0 when refused or
+// allocation failed (already reported).
+int PrepareRun();
+// 1 on success, 0 after reporting the first failure (what was allocated
+// stays allocated for PrepareRun to release).
+int AllocateModelArrays();
+void FreeModelArrays();
+// gStratFrame of time lines 0 .. nframes - 1 from begintopo and gErosionThickness.
+void BuildFrames();
+// The "Out of Memory" box naming item.
+void ReportOutOfMemory(const char* item);
+
+// Test hook: the allocation of the named item (an item name of the
+// allocation table, e.g. "Perms") fails, as if memory had run out.
+// nullptr makes every allocation succeed again.
+void SetAllocationFailureForTest(const char* item);

@@ -1,0 +1,16 @@
+// One time step: sea level, shoreline, wave base and lagoon, shoreface
+// erosion, supply, landward and seaward transport, deposition, topography
+// and facies of layer j.
+#pragma once
+#include <cstdint>
+
+extern int16_t gShoreNode;     // S, shoreline node, 1 .. nx - 1
+extern int16_t gWavebaseNode;  // W, wave-base node, 1 .. nx - 1
+extern int16_t gLagoonNode;    // L, seaward lagoon node, or -1 without lagoon
+
+// Builds time line j (1 .. nframes - 1); gTimePassed must hold j * dt.
+void AdvanceTimeStep(int16_t j);
+
+// Starting at nx and going landward, the first node whose gTopo is at or
+// above level, not landward of lowest - 1; clamped to 1 .. nx - 1.
+int16_t FindWavebaseNode(double level, int16_t lowest);

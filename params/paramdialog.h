@@ -1,0 +1,13 @@
+// The "Edit parameters" dialog (resource 2).
+#pragma once
+#include "platform/window.h"
+
+int ParameterDialogProc(WindowHandle dialog, unsigned message, int id);
+void FillParameterControls(WindowHandle dialog);
+int ReadParameterControls(WindowHandle dialog);
+int ChooseParameterFile(WindowHandle owner, const char* title, int save);
+
+// What OK does after the controls are read: free the arrays, apply
+// gEditParams to the model, keep the wells inside the new grid, prepare the
+// state and reset the view (the caller redraws).
+void ApplyEditParams();

@@ -1,0 +1,23 @@
+// The off-screen picture: a DrawSurface backed by a true-colour pixel
+// buffer. Created by the platform (Qt raster painting in platform/qt); the
+// display owns the one instance, gPicture.
+#pragma once
+#include <cstdint>
+#include "platform/surface.h"
+
+class PictureSurface : public DrawSurface {
+ public:
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  // Colour of pixel (x, y), x to the right and y down from the top left.
+  virtual Colour PixelAt(int x, int y) const = 0;
+  // Writes the picture as an image file in the format of the name's
+  // extension (png, bmp, ...). Returns 1 on success.
+  virtual int SaveImage(const char* path) const = 0;
+  // Finishes pending drawing so that PixelAt and copies see it.
+  virtual void Flush() = 0;
+};
+
+// Creates a picture of width x height pixels filled white; nullptr when the
+// platform has no picture implementation linked in.
+PictureSurface* CreatePictureSurface(int width, int height);

@@ -1,0 +1,12 @@
+// Reservoir properties of every cell from its grain-size mix: median grain
+// size, sorting, porosity and permeability.
+#pragma once
+#include <cstdint>
+
+// Fills gMedian, gSorting, gPoro and gPerm for frames 0 .. nframes - 1 of node.
+void ComputeColumnProperties(int16_t node);
+
+// One cell: n classes (at least 2) of diameters (micrometres) and fractions
+// (summing to 1, raised in place to at least 1e-5).
+void ComputeCellProperties(int n, const double* diameters, double* fractions, double* median,
+                           double* sorting, double* porosity, double* permeability);

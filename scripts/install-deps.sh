@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tarnek needs to build, run and test, when
+# any of them is missing. Runs apt-get as root, or through sudo.
+set -euo pipefail
+
+build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libtiff-dev libemf-dev
+  libgtest-dev libbenchmark-dev fonts-liberation)
+test_packages=(clang libclang-rt-14-dev libtiff-tools libemf2svg-dev emf2svg xvfb xdotool
+  x11-utils imagemagick librsvg2-bin libopm-simulators-bin libopm-common-bin
+  python3-opm-common)
+
+packages=("${build_packages[@]}")
+if [ "${1:-}" = "--test" ]; then packages+=("${test_packages[@]}"); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q -o DPkg::Lock::Timeout=600
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
