@@ -16,6 +16,10 @@ class PictureSurface : public DrawSurface {
   virtual int SaveImage(const char* path) const = 0;
   // Finishes pending drawing so that PixelAt and copies see it.
   virtual void Flush() = 0;
+  // Row y of the pixels (after Flush), Width() values of 0xffRRGGBB, for
+  // copying the picture to the window or into a capture without a call
+  // per pixel.
+  virtual const uint32_t* ScanLine(int y) const = 0;
 };
 
 // Creates a picture of width x height pixels filled white; nullptr when the
