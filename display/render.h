@@ -5,11 +5,14 @@
 // Draws the complete picture of the section into surface.
 void RenderSection(DrawSurface& surface);
 
-// Renders into gPicture when the model arrays are allocated, then copies the
-// picture to the window through the hook the desktop program installs.
+// Renders into gPicture when the model arrays are allocated (holding
+// gPictureLock), then copies the picture to the window through the hook the
+// desktop program installs.
 void RefreshPicture();
 
-// Copies gPicture to the window's client area; nullptr (the default) does nothing.
+// Copies gPicture to the window's client area; nullptr (the default) does
+// nothing. The hook is called without gPictureLock held; whatever reads the
+// picture's pixels takes the lock itself.
 using PictureCopyHook = void (*)();
 void SetPictureCopyHook(PictureCopyHook hook);
 void CopyPictureToWindow();

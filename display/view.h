@@ -44,9 +44,30 @@ int ElevationToY(double z);
 int FrameToY(double k);
 double FlattenOffset(int n);
 
+// The view commands change gView only (under gPictureLock, so that the
+// live plot of a run sees whole windows); the caller redraws.
 void ZoomAtClick(MouseMode mode, int x, int y);
 void ZoomFull();
 void VerticalEnlarge();
 void VerticalReduce();
 void VerticalFull();
 void ResetView();
+
+// Command ids of the Display menu's property items.
+constexpr int kCmdGrainSize = 11856;
+constexpr int kCmdPermeability = 11857;
+constexpr int kCmdSorting = 11859;
+constexpr int kCmdPorosity = 11860;
+constexpr int kCmdFacies = 11870;
+
+// Sets gView.property from a property command id; 1 when the id is one of
+// the five, else 0 and nothing changes.
+int SetDisplayPropertyFromCommand(int commandId);
+// The Display menu's property items: the menu's check marks through the
+// hook below (all five unchecked, the chosen one checked), the property,
+// then RefreshPicture.
+void SelectDisplayProperty(int commandId);
+// Installed by the desktop program: check commandId and uncheck the other
+// four property items; nullptr (the default) does nothing.
+using PropertyMenuCheckHook = void (*)(int commandId);
+void SetPropertyMenuCheckHook(PropertyMenuCheckHook hook);

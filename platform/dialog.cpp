@@ -21,6 +21,7 @@ struct HeadlessControl {
   std::string text;
   int check = Unchecked;
   int group = 0;  // index of the radio group the control belongs to
+  int limit = -1; // characters the user may type; -1 no limit
 };
 
 struct HeadlessDialog {
@@ -102,6 +103,10 @@ void HeadlessSetKind(WindowHandle handle, int id, ControlKind kind) {
   if (HeadlessDialog* dialog = AsHeadless(handle)) ControlOf(dialog, id).kind = kind;
 }
 
+void HeadlessSetLimit(WindowHandle handle, int id, int maxChars) {
+  if (HeadlessDialog* dialog = AsHeadless(handle)) ControlOf(dialog, id).limit = maxChars;
+}
+
 // A click first applies the button's own automatic behaviour, then the
 // procedure sees the command.
 void HeadlessSendCommand(WindowHandle handle, int id) {
@@ -125,7 +130,7 @@ void HeadlessSendCommand(WindowHandle handle, int id) {
 
 const DialogBackend kHeadless{HeadlessRunModal, HeadlessEnd,       HeadlessGetText,
                               HeadlessSetText,  HeadlessIsChecked, HeadlessCheck,
-                              HeadlessSetKind,  HeadlessSendCommand};
+                              HeadlessSetKind,  HeadlessSendCommand, HeadlessSetLimit};
 
 const DialogBackend* gBackend = &kHeadless;
 
@@ -173,6 +178,10 @@ void SetDialogButtonKind(WindowHandle dialog, int id, ControlKind kind) {
 
 void SendDialogCommand(WindowHandle dialog, int id) { gBackend->sendCommand(dialog, id); }
 
+void SetDialogItemLimit(WindowHandle dialog, int id, int maxChars) {
+  if (gBackend->setLimit) gBackend->setLimit(dialog, id, maxChars);
+}
+
 void SetDialogBackend(const DialogBackend* backend) { gBackend = backend ? backend : &kHeadless; }
 
 void SetHeadlessDialogDriver(HeadlessDialogDriver driver) { gDriver = driver; }
@@ -180,4 +189,13 @@ void SetHeadlessDialogDriver(HeadlessDialogDriver driver) { gDriver = driver; }
 int IsHeadlessDialogOpen(WindowHandle dialog) {
   HeadlessDialog* headless = AsHeadless(dialog);
   return headless && headless->open;
+}
+
+void HeadlessTypeText(WindowHandle handle, int id, const char* text) {
+  HeadlessDialog* dialog = AsHeadless(handle);
+  if (!dialog) return;
+  HeadlessControl& control = ControlOf(dialog, id);
+  control.text = text ? text : "";
+  if (control.limit >= 0 && static_cast<int>(control.text.size()) > control.limit)
+    control.text.resize(static_cast<size_t>(control.limit));
 }

@@ -29,6 +29,7 @@ enum ControlStyle {
   StyleNone = 0,
   StyleGroup = 1,     // starts a group (radio buttons up to the next group belong together)
   StyleTabStop = 2,
+  StyleAutoHScroll = 4,  // edit: the text scrolls past the box; without it typing stops at its width
 };
 
 struct DialogControl {
@@ -94,6 +95,9 @@ void CheckDialogButton(WindowHandle dialog, int id, int state);
 void CheckDialogRadioButton(WindowHandle dialog, int firstId, int lastId, int checkId);
 // Changes a check box's kind (CtlAutoCheckBox, CtlThreeState, ...).
 void SetDialogButtonKind(WindowHandle dialog, int id, ControlKind kind);
+// Limits what the user can type into an edit control to maxChars
+// characters. Texts set by SetDialogItemText are not cut.
+void SetDialogItemLimit(WindowHandle dialog, int id, int maxChars);
 
 // Sends DmCommand with id to the dialog's procedure, as a click on that
 // button would (after the button's own automatic check change).
@@ -110,6 +114,7 @@ struct DialogBackend {
   void (*check)(WindowHandle dialog, int id, int state);
   void (*setKind)(WindowHandle dialog, int id, ControlKind kind);
   void (*sendCommand)(WindowHandle dialog, int id);
+  void (*setLimit)(WindowHandle dialog, int id, int maxChars);
 };
 
 // nullptr restores the headless backend.
@@ -123,3 +128,6 @@ using HeadlessDialogDriver = void (*)(WindowHandle dialog, int templateId);
 void SetHeadlessDialogDriver(HeadlessDialogDriver driver);
 // 1 while the headless dialog is still open.
 int IsHeadlessDialogOpen(WindowHandle dialog);
+// Types text into a headless edit control as the user would: it replaces
+// the control's text, cut to the limit set by SetDialogItemLimit.
+void HeadlessTypeText(WindowHandle dialog, int id, const char* text);

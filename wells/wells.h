@@ -25,3 +25,8 @@ int WriteWellFile(const char* path);
 void WriteWellLog(FILE* file, int node);
 // 1 when the file was opened and read, else 0 after a "WARNING" box.
 int ReadWellFile(const char* path);
+
+// 1 when imported well k (0, 1, 2) stands on a node of the grid in force
+// (0 .. nx) and the model arrays exist, so that its node may index them.
+// The file's nodes are kept as read; whoever draws at them asks this first.
+int ImportedWellInsideGrid(int k);

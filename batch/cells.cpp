@@ -1,0 +1,49 @@
+// The cells table of the batch tool: every cell of the finished section as
+// one CSV row, time line by time line.
+#include <cstdio>
+
+#include "batch/batch.h"
+#include "model/parameters.h"
+#include "model/state.h"
+#include "platform/msgbox.h"
+
+namespace {
+
+int ReportWriteFailure(const char* path) {
+  char text[512];
+  std::snprintf(text, sizeof text, "Could not write file\n%s", path);
+  ShowMessageBox(gMainWindow, text, "WARNING", MbOk | MbIconStop);
+  return 0;
+}
+
+}  // namespace
+
+int WriteCellsTable(const char* path) {
+  std::FILE* file = std::fopen(path, "w");
+  if (!file) {
+    ShowMessageBox(gMainWindow, "Could not open file", "WARNING", MbOk | MbIconStop);
+    return 0;
+  }
+  static char buffer[1 << 16];
+  std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
+
+  int ok = std::fputs("frame,node,elevation,thickness,facies,median,sorting,porosity,"
+                      "permeability,class0,class1,class2,class3,class4\n",
+                      file) >= 0;
+  if (gArraysAllocated) {
+    for (int f = 0; ok && f < gParams.nframes; ++f) {
+      for (int n = 0; ok && n <= gParams.nx; ++n) {
+        ok = std::fprintf(file, "%d,%d,%.17g,%.17g,%d,%.17g,%.17g,%.17g,%.17g", f, n,
+                          gStratFrame[f][n], gErosionThickness[f][n], gFacies[f][n],
+                          gMedian[f][n], gSorting[f][n], gPoro[f][n], gPerm[f][n]) >= 0;
+        for (int c = 0; ok && c < nGrSz; ++c)
+          ok = std::fprintf(file, ",%.17g", gThGrSz[f][n][c]) >= 0;
+        if (ok) ok = std::fputc('\n', file) != EOF;
+      }
+    }
+  }
+  if (std::ferror(file)) ok = 0;
+  if (std::fclose(file) != 0) ok = 0;
+  if (!ok) return ReportWriteFailure(path);
+  return 1;
+}

@@ -1,0 +1,74 @@
+// --picture: the finished section as the window shows it after the run,
+// with the view of ResetView and the property, layout and grid asked for.
+// PNG is written here from gPicture; the other formats go to the picture
+// exports (export/batchpicture.h).
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <strings.h>
+
+#include "batch/batch.h"
+#include "display/colours.h"
+#include "display/render.h"
+#include "display/view.h"
+#include "export/batchpicture.h"
+#include "platform/msgbox.h"
+
+namespace {
+
+DisplayProperty PropertyOf(const char* name) {
+  if (std::strcmp(name, "sorting") == 0) return Sorting;
+  if (std::strcmp(name, "permeability") == 0) return Permeability;
+  if (std::strcmp(name, "porosity") == 0) return Porosity;
+  if (std::strcmp(name, "facies") == 0) return Facies;
+  return GrainSize;
+}
+
+PlotLayout LayoutOf(const char* name) {
+  if (std::strcmp(name, "flattened-top") == 0) return FlattenedToTop;
+  if (std::strcmp(name, "flattened-base") == 0) return FlattenedToBase;
+  if (std::strcmp(name, "wheeler") == 0) return Wheeler;
+  return Normal;
+}
+
+GridDisplay GridOf(const char* name) {
+  if (std::strcmp(name, "columns") == 0) return Columns;
+  if (std::strcmp(name, "none") == 0) return None;
+  return Cornerpoints;
+}
+
+int HasExtension(const char* path, const char* extension) {
+  const char* slash = std::strrchr(path, '/');
+  const char* dot = std::strrchr(slash ? slash : path, '.');
+  return dot && strcasecmp(dot + 1, extension) == 0;
+}
+
+int WritePng(const char* path) {
+  std::lock_guard<std::mutex> guard(gPictureLock);
+  RenderSection(*gPicture);
+  gPicture->Flush();
+  if (gPicture->SaveImage(path)) return 1;
+  char text[512];
+  std::snprintf(text, sizeof text, "Cannot write picture file %s", path);
+  ShowMessageBox(nullptr, text, "WARNING", MbOk | MbIconExclamation);
+  return 0;
+}
+
+}  // namespace
+
+int WriteBatchPicture(const BatchOptions& options) {
+  gView.picWidth = options.width;
+  gView.picHeight = options.height;
+  gView.property = PropertyOf(options.property);
+  gView.layout = LayoutOf(options.layout);
+  gView.gridDisplay = GridOf(options.grid);
+  ResetView();
+  if (!gPicture || gPicture->Width() != options.width || gPicture->Height() != options.height)
+    CreateDrawingResources();
+  if (!gPicture) {
+    ShowMessageBox(nullptr, "Cannot create the picture", "WARNING", MbOk | MbIconExclamation);
+    return 0;
+  }
+  if (HasExtension(options.pictureFile, "png")) return WritePng(options.pictureFile);
+  return WriteBatchPictureFile(options.pictureFile);
+}

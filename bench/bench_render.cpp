@@ -1,0 +1,70 @@
+// Full renders of a finished section into the off-screen picture:
+// the default run at 1600 x 900, and a large run (nx 2000, 20001 time lines).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "display/colours.h"
+#include "display/render.h"
+#include "display/view.h"
+#include "model/parameters.h"
+#include "model/runcontrol.h"
+#include "model/state.h"
+#include "wells/wells.h"
+
+namespace {
+
+// Start-up defaults, the given grid and run length, a whole run, the view
+// of ResetView on a 1600 x 900 picture. 1 when the run was made.
+int PrepareFinishedRun(int nx, int endOfTime, int dt) {
+  gView.picWidth = 1600;
+  gView.picHeight = 900;
+  SetViewWindowDefaults();
+  gWellsImported = 0;
+  wavebase = 20.0;
+  SetModelDefaults();
+  SetViewModelDefaults();
+  gParams.nx = nx;
+  gParams.end_of_tms = endOfTime;
+  gParams.dt = dt;
+  if (!PrepareRun() || !WaveBaseTest() || !PrepareRun()) return 0;
+  SimulateRun();
+  ResetView();
+  CreateDrawingResources();
+  return gPicture != nullptr;
+}
+
+void RenderOnce() {
+  std::lock_guard<std::mutex> guard(gPictureLock);
+  RenderSection(*gPicture);
+  gPicture->Flush();
+}
+
+void BM_RenderDefaultRun(benchmark::State& state) {
+  static const int ready = PrepareFinishedRun(100, 2000000, 5000);
+  if (!ready) {
+    state.SkipWithError("the default run could not be prepared");
+    return;
+  }
+  gView.layout = static_cast<PlotLayout>(state.range(0));
+  for (auto _ : state) RenderOnce();
+  gView.layout = Normal;
+  state.SetLabel(state.range(0) == Normal ? "normal" : "wheeler");
+}
+BENCHMARK(BM_RenderDefaultRun)->Arg(Normal)->Arg(Wheeler)->Unit(benchmark::kMillisecond);
+
+void BM_RenderLargeRun(benchmark::State& state) {
+  static const int ready = PrepareFinishedRun(2000, 100000000, 5000);
+  if (!ready || gParams.nframes != 20001) {
+    state.SkipWithError("the large run could not be prepared");
+    return;
+  }
+  for (auto _ : state) RenderOnce();
+  state.SetLabel("nx 2000, 20001 time lines");
+}
+BENCHMARK(BM_RenderLargeRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,19 @@
+// Legends, axes and overlays that RenderSection draws besides the cells:
+// wells with their permeability logs, the legend and title, the time
+// caption and the elevation axis.
+#pragma once
+#include "platform/surface.h"
+
+// Model well at node n with its log from gPerm; nothing outside the window.
+void DrawWell(DrawSurface& surface, int n);
+// Imported well k (1, 2 or 3) of gImportedWells.
+void DrawImportedWell(DrawSurface& surface, int k);
+// Colour bar with its eleven labels, or the facies swatches; and the title.
+void DrawLegend(DrawSurface& surface);
+// "Time passed: ..." with gTimePassed, centred at the top.
+void DrawTimeCaption(DrawSurface& surface);
+// The vertical axis in the left margin (metres, or time lines in the Wheeler layout).
+void DrawElevationAxis(DrawSurface& surface);
+
+// Polyline of the derrick symbol for a well line at x = xw from yb up to yt.
+void DrawDerrick(DrawSurface& surface, int xw, int yb, int yt);

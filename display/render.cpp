@@ -1,0 +1,279 @@
+// The cross-section renderer: one filled cell per deposit and node of the
+// view window, the base ticks, the time lines, the wells, the margins and
+// the overlays, in this order; and the render-and-show step.
+#include "display/render.h"
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "display/colours.h"
+#include "display/overlays.h"
+#include "display/trunc.h"
+#include "display/view.h"
+#include "model/parameters.h"
+#include "model/runcontrol.h"
+#include "model/state.h"
+#include "platform/window.h"
+#include "wells/wells.h"
+
+namespace {
+
+constexpr double kMinDeposit = 0.00001;  // m; thinner deposits count as none
+
+PictureCopyHook gCopyHook = nullptr;
+
+// The node range the renderer may read: cells of firstNode .. lastNode - 1
+// held inside 0 .. nx, and neighbours taken at the nearest node inside.
+struct NodeRange {
+  int first, last;  // cells first .. last - 1
+  int nx;
+  int Clamp(int n) const { return n < 0 ? 0 : (n > nx ? nx : n); }
+};
+
+NodeRange CellRange() {
+  NodeRange r{gView.firstNode, gView.lastNode, gParams.nx};
+  if (r.first < 0) r.first = 0;
+  if (r.last > r.nx + 1) r.last = r.nx + 1;
+  if (r.last < r.first) r.last = r.first;
+  return r;
+}
+
+// Per-render constants: flattening offset of every node in range and the x
+// of node centres and half-way points, so the cell loop only reads arrays.
+struct Geometry {
+  NodeRange range;
+  std::vector<double> offset;  // offset[n] for n = 0 .. nx
+  std::vector<int> xHalf;      // X(first + k - 0.5), k = 0 .. cells
+  std::vector<int> xCentre;    // X(first + k), k = 0 .. cells - 1
+
+  double E(int f, int n) const { return gStratFrame[f][n] - offset[static_cast<size_t>(n)]; }
+  int Cells() const { return range.last - range.first; }
+};
+
+void BuildGeometry(Geometry& g) {
+  g.range = CellRange();
+  const int nx = g.range.nx;
+  g.offset.assign(static_cast<size_t>(nx + 1), 0.0);
+  if (gView.layout == FlattenedToTop || gView.layout == FlattenedToBase)
+    for (int n = 0; n <= nx; ++n) g.offset[static_cast<size_t>(n)] = FlattenOffset(n);
+  const int cells = g.Cells();
+  g.xHalf.resize(static_cast<size_t>(cells + 1));
+  g.xCentre.resize(static_cast<size_t>(cells));
+  for (int k = 0; k <= cells; ++k) g.xHalf[static_cast<size_t>(k)] = NodeToX(g.range.first + k - 0.5);
+  for (int k = 0; k < cells; ++k) g.xCentre[static_cast<size_t>(k)] = NodeToX(g.range.first + k);
+}
+
+// y of the corners of time line f half-way between nodes: corner k lies
+// between nodes first + k - 1 and first + k, at their mean elevation.
+void CornerRow(const Geometry& g, int f, std::vector<int>& y) {
+  const int cells = g.Cells();
+  y.resize(static_cast<size_t>(cells + 1));
+  for (int k = 0; k <= cells; ++k) {
+    const int right = g.range.Clamp(g.range.first + k);
+    const int left = g.range.Clamp(g.range.first + k - 1);
+    y[static_cast<size_t>(k)] = ElevationToY((g.E(f, right) + g.E(f, left)) / 2.0);
+  }
+}
+
+// y of time line f at the node centres (the Columns geometry).
+void CentreRow(const Geometry& g, int f, std::vector<int>& y) {
+  const int cells = g.Cells();
+  y.resize(static_cast<size_t>(cells));
+  for (int k = 0; k < cells; ++k) y[static_cast<size_t>(k)] = ElevationToY(g.E(f, g.range.first + k));
+}
+
+// Node whose deposit colours cell (i, j): its own, else the right
+// neighbour's, else the left one's. Node 0 always uses its own values.
+int SourceNode(const NodeRange& r, int i, int j) {
+  if (gErosionThickness[i][j] >= kMinDeposit || j == 0) return j;
+  const int right = r.Clamp(j + 1);
+  if (gErosionThickness[i][right] >= kMinDeposit) return right;
+  return j - 1;
+}
+
+int FaciesSlot(int code, int current) {
+  switch (code) {
+    case FaciesNoDeposition: return kSlotNoDeposition;
+    case FaciesLagoon: return 210;
+    case FaciesBarrier: return 211;
+    case FaciesUpperShoreface: return 212;
+    case FaciesLowerShoreface: return 213;
+    case FaciesShelf: return 214;
+    case FaciesEroded: return kSlotEroded;
+    default: return current;  // unknown code: the fill of the cell before
+  }
+}
+
+// Fill slot of cell (i, j) with source node s; current is the slot in use.
+int CellSlot(int i, int j, int s, int current) {
+  const ViewState& v = gView;
+  if (v.property == Facies) {
+    const int code = (gErosionThickness[i][j] < kMinDeposit && v.layout != Wheeler) ? gFacies[i][s] : gFacies[i][j];
+    return FaciesSlot(code, current);
+  }
+  if (v.layout == Wheeler) {
+    if (gFacies[i][j] == FaciesEroded) return kSlotEroded;
+    if (gFacies[i][j] == FaciesNoDeposition) return kSlotNoDeposition;
+  }
+  switch (v.property) {
+    case GrainSize: return ColourIndex(gMedian[i][s], v.grainMin, v.grainMax);
+    case Sorting: return ColourIndex(gSorting[i][s], v.sortMin, v.sortMax);
+    case Permeability: return ColourIndex(gPerm[i][s], v.permMin, v.permMax);
+    case Porosity: return ColourIndex(gPoro[i][s], v.poroMin, v.poroMax);
+    default: return current;
+  }
+}
+
+// Step 10: the tick of node j below the base surface, labelled every 5 nodes.
+void DrawBaseTick(DrawSurface& surface, const Geometry& g, int k) {
+  const int j = g.range.first + k;
+  const double b = gView.layout == Wheeler ? 0.0 : g.E(0, j) - gView.elevBottom;
+  const int x = g.xCentre[static_cast<size_t>(k)];
+  const int y0 = TruncToInt((gView.picHeight + 5) - (gView.marginY + gView.pxPerMetre * b));
+  surface.SelectPen(kBlackPen);
+  surface.MoveTo(x, y0);
+  surface.LineTo(x, y0 + (j % 5 == 0 ? 15 : 10));
+  if (j % 5 != 0) return;
+  surface.SelectFont(gFontSmall);
+  surface.SetTextAlign(AlignCentre | AlignTop);
+  char label[16];
+  std::snprintf(label, sizeof label, "%d", j);
+  surface.TextOut(x, TruncToInt(gView.picHeight - ((gView.marginY - 12) + gView.pxPerMetre * b)), label);
+}
+
+// Steps 5 to 9: every cell of rows 1 .. rows - 1.
+void DrawCells(DrawSurface& surface, const Geometry& g, int rows) {
+  const int cells = g.Cells();
+  const GridDisplay grid = gView.gridDisplay;
+  const bool wheeler = gView.layout == Wheeler;
+  std::vector<int> below, above;
+  if (!wheeler) (grid == Columns ? CentreRow(g, 0, below) : CornerRow(g, 0, below));
+  int slot = -1;  // the white brush selected by the background fill
+  surface.SelectPen(kNullPen);
+  for (int i = 1; i < rows; ++i) {
+    int wBelow = 0, wAbove = 0;
+    if (wheeler) {
+      wBelow = FrameToY(i - 1);
+      wAbove = FrameToY(i);
+    } else {
+      (grid == Columns ? CentreRow(g, i, above) : CornerRow(g, i, above));
+    }
+    for (int k = 0; k < cells; ++k) {
+      const int j = g.range.first + k;
+      const int s = SourceNode(g.range, i, j);
+      const int next = CellSlot(i, j, s, slot);
+      if (next != slot) {
+        slot = next;
+        surface.SelectBrush(gBrush[slot]);
+      }
+      const size_t kk = static_cast<size_t>(k);
+      const int xl = g.xHalf[kk], xr = g.xHalf[kk + 1];
+      PointI quad[4];
+      if (wheeler) {
+        quad[0] = {xl, wBelow};
+        quad[1] = {xr, wBelow};
+        quad[2] = {xr, wAbove};
+        quad[3] = {xl, wAbove};
+      } else if (grid == Columns) {
+        quad[0] = {xl, below[kk]};
+        quad[1] = {xr, below[kk]};
+        quad[2] = {xr, above[kk]};
+        quad[3] = {xl, above[kk]};
+      } else {
+        quad[0] = {xl, below[kk]};
+        quad[1] = {xr, below[kk + 1]};
+        quad[2] = {xr, above[kk + 1]};
+        quad[3] = {xl, above[kk]};
+      }
+      surface.Polygon(quad, 4);
+    }
+    below.swap(above);
+  }
+}
+
+// Step 11: the time lines every timelineInterval time lines, node 0 left out.
+void DrawTimeLines(DrawSurface& surface, const Geometry& g) {
+  const int interval = gParams.timelineInterval;
+  if (interval <= 0) return;
+  surface.SelectPen(kBlackPen);
+  const int cells = g.Cells();
+  std::vector<int> y;
+  for (int i = interval; i <= gParams.nframes - 1; i += interval) {
+    if (gView.gridDisplay == Columns) {
+      for (int k = 0; k < cells; ++k) {
+        const int j = g.range.first + k;
+        if (j == 0) continue;
+        surface.MoveTo(NodeToX(j - 1), ElevationToY(g.E(i, j - 1)));
+        surface.LineTo(g.xCentre[static_cast<size_t>(k)], ElevationToY(g.E(i, j)));
+      }
+    } else {
+      CornerRow(g, i, y);
+      for (int k = 0; k < cells; ++k) {
+        if (g.range.first + k == 0) continue;
+        const size_t kk = static_cast<size_t>(k);
+        surface.MoveTo(g.xHalf[kk], y[kk]);
+        surface.LineTo(g.xHalf[kk + 1], y[kk + 1]);
+      }
+    }
+  }
+}
+
+// Step 13: white margins; the column x = marginX - 1 is kept.
+void WipeMargins(DrawSurface& surface) {
+  const int w = gView.picWidth, h = gView.picHeight;
+  surface.FillRect(0, 0, gView.marginX - 1, h, kWhiteBrush);
+  surface.FillRect(w - gView.marginX, 0, w, h, kWhiteBrush);
+  surface.FillRect(0, 0, w, gView.marginY, kWhiteBrush);
+  surface.FillRect(0, h - gView.marginY, w, h, kWhiteBrush);
+}
+
+}  // namespace
+
+// Reads gView, the model arrays, gSimDone and the imported wells; writes
+// only gView's transform fields. Draws nothing while the model arrays are
+// not allocated.
+void RenderSection(DrawSurface& surface) {
+  if (!gArraysAllocated || gParams.nframes < 1) return;
+  SetCursorShape(CursorWait);
+  UpdateViewTransform();
+  surface.FillRect(0, 0, gView.picWidth, gView.picHeight, kWhiteBrush);
+  surface.SelectBrush(kWhiteBrush);
+  surface.SelectPen(kNullPen);
+
+  Geometry g;
+  BuildGeometry(g);
+  const int rows = (gSimDone && gView.gridDisplay != None) ? gParams.nframes : 1;
+  for (int k = 0; k < g.Cells(); ++k) DrawBaseTick(surface, g, k);
+  DrawCells(surface, g, rows);
+
+  if (gView.layout != Wheeler && gView.gridDisplay != None) DrawTimeLines(surface, g);
+  if (gView.layout != Wheeler) {
+    if (gView.plotImportedWells && gWellsImported)
+      for (int k = 1; k <= 3; ++k) DrawImportedWell(surface, k);
+    if (gView.plotWells)
+      for (int k = 0; k < 3; ++k) DrawWell(surface, gParams.wellpositions[k]);
+  }
+  WipeMargins(surface);
+  DrawLegend(surface);
+  DrawTimeCaption(surface);
+  DrawElevationAxis(surface);
+  SetCursorShape(CursorArrow);
+}
+
+void RefreshPicture() {
+  {
+    std::lock_guard<std::mutex> guard(gPictureLock);
+    if (gPicture && gArraysAllocated) {
+      RenderSection(*gPicture);
+      gPicture->Flush();
+    }
+  }
+  CopyPictureToWindow();
+}
+
+void SetPictureCopyHook(PictureCopyHook hook) { gCopyHook = hook; }
+
+void CopyPictureToWindow() {
+  if (gCopyHook) gCopyHook();
+}

@@ -1,0 +1,246 @@
+// Run control: the Run, Pause, Resume and Stop commands and the simulation
+// thread.
+//
+// Lock and safe-point rule: the commands and the simulation thread meet only
+// under gControlMutex. The thread is held (Pause) or ended (Stop) only at its
+// safe points, where it holds no lock of its own and no drawing surface: at
+// the start of a time step, during its delay sleep, before each node of the
+// end-of-run property computation, and just before it turns idle. Pause
+// returns once the thread is held; Stop returns once the thread has ended.
+// Hooks run on the thread that calls them and must not wait for the
+// user-interface thread (post to it instead), since Pause and Stop wait for
+// the simulation thread there.
+#include "model/runcontrol.h"
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "model/parameters.h"
+#include "model/state.h"
+#include "model/timestep.h"
+#include "platform/msgbox.h"
+#include "properties/properties.h"
+
+std::atomic<int32_t> gRunState{RunIdle};
+std::atomic<int32_t> gSimDone{0};
+std::atomic<int16_t> gDelay{0};
+
+namespace {
+
+RunHooks gHooks{};
+std::thread gWorkerThread;
+
+std::mutex gControlMutex;
+std::condition_variable gControlChanged;
+bool gStopRequested = false;  // Stop: end at the next safe point
+bool gHeld = false;           // the run is waiting at a safe point while paused
+bool gRunActive = false;      // a run body (thread or SimulateRun) is executing
+std::thread::id gRunThreadId;
+
+void CallHook(void (*hook)()) {
+  if (hook) hook();
+}
+
+// With the lock held: wait while paused. 1 to go on, 0 when stopped.
+int HoldWhilePaused(std::unique_lock<std::mutex>& lock) {
+  while (gRunState.load() == RunPaused && !gStopRequested) {
+    gHeld = true;
+    gControlChanged.notify_all();
+    gControlChanged.wait(lock);
+  }
+  gHeld = false;
+  return gStopRequested ? 0 : 1;
+}
+
+int SafePoint() {
+  std::unique_lock<std::mutex> lock(gControlMutex);
+  return HoldWhilePaused(lock);
+}
+
+// The optional delay after a step; a delay of 0 or below does not sleep.
+// Pause and Stop end the sleep at once.
+int SleepDelay() {
+  const int16_t delay = gDelay.load();
+  if (delay <= 0) return 1;
+  std::unique_lock<std::mutex> lock(gControlMutex);
+  gControlChanged.wait_for(lock, std::chrono::milliseconds(delay),
+                           [] { return gStopRequested || gRunState.load() == RunPaused; });
+  return HoldWhilePaused(lock);
+}
+
+// The change to idle at the end of a run, itself a safe point. 0 when the
+// run was stopped instead.
+int FinishRun() {
+  std::unique_lock<std::mutex> lock(gControlMutex);
+  if (!HoldWhilePaused(lock)) return 0;
+  gRunState = RunIdle;
+  gSimDone = 1;
+  return 1;
+}
+
+int32_t TimeValue(int64_t t) {
+  if (t > INT32_MAX) return INT32_MAX;
+  if (t < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(t);
+}
+
+// The time loop and the end of run. Model time is counted in 64 bits so that
+// the last advance past end_of_tms cannot overflow.
+void RunBody() {
+  const ModelParameters& p = gParams;
+  CallHook(gHooks.livePlotStart);
+  ComputeTransportLengths();
+
+  int64_t t = p.dt;
+  gTimePassed = TimeValue(t);
+  double previousSeaLevel = mean_sl;
+  int16_t previousShoreNode = 0;
+  int16_t j = 1;
+  while (t <= p.end_of_tms) {
+    if (!SafePoint()) return;
+    AdvanceTimeStep(j);
+    if (gHooks.livePlotStep) gHooks.livePlotStep(previousSeaLevel, previousShoreNode);
+    previousSeaLevel = gSeaLevel;
+    previousShoreNode = gShoreNode;
+    t += p.dt;
+    gTimePassed = TimeValue(t);
+    j = static_cast<int16_t>(j + 1);
+    if (!SleepDelay()) return;
+  }
+
+  gTimePassed = TimeValue(t - p.dt);
+  CallHook(gHooks.setWaitCursor);
+  BuildFrames();
+  for (int n = 0; n <= p.nx; ++n) {
+    if (!SafePoint()) return;
+    ComputeColumnProperties(static_cast<int16_t>(n));
+  }
+  if (!FinishRun()) return;
+  CallHook(gHooks.runFinished);
+}
+
+void BeginRun() {
+  std::lock_guard<std::mutex> lock(gControlMutex);
+  gStopRequested = false;
+  gHeld = false;
+  gRunActive = true;
+  gRunState = RunRunning;
+}
+
+void EndRun() {
+  std::lock_guard<std::mutex> lock(gControlMutex);
+  gRunActive = false;
+  gHeld = false;
+  gControlChanged.notify_all();
+}
+
+void SimulationThread() {
+  {
+    std::lock_guard<std::mutex> lock(gControlMutex);
+    gRunThreadId = std::this_thread::get_id();
+  }
+  RunBody();
+  EndRun();
+}
+
+int OnRunThread() { return gRunActive && std::this_thread::get_id() == gRunThreadId; }
+
+}  // namespace
+
+void SetRunHooks(const RunHooks& hooks) { gHooks = hooks; }
+
+int WaveBaseTest() {
+  if (!gArraysAllocated) return 0;
+  const ModelParameters& p = gParams;
+  const int16_t n = FindWavebaseNode(-wavebase - p.amplitude_sl, 1);
+  if (n != p.nx - 1) return 1;
+
+  // Cells needed to reach the deepest wave base, as a 16-bit count.
+  double cells = std::trunc((p.h0 + wavebase + p.amplitude_sl) / p.dy + 2.0);
+  if (std::isnan(cells)) cells = 0;
+  if (cells > INT16_MAX) cells = INT16_MAX;
+  if (cells < INT16_MIN) cells = INT16_MIN;
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "Wavebase outside simulation grid!\nPlease adjust simulation parameters.\n"
+                "You''l need at least %d gridcells.",
+                static_cast<int>(static_cast<int16_t>(cells)));
+  ShowMessageBox(gMainWindow, text, "Error", MbOk | MbIconExclamation);
+  return 0;
+}
+
+void SimulateRun() {
+  BeginRun();
+  {
+    std::lock_guard<std::mutex> lock(gControlMutex);
+    gRunThreadId = std::this_thread::get_id();
+  }
+  RunBody();
+  EndRun();
+}
+
+void Run() {
+  if (gRunState.load() != RunIdle) return;
+  WaitForRunThread();  // the thread of the last run has ended or is ending
+  if (!PrepareRun()) return;
+  if (!WaveBaseTest()) return;
+  if (!PrepareRun()) return;
+  BeginRun();
+  CallHook(gHooks.updateRunMenu);
+  gWorkerThread = std::thread(SimulationThread);
+}
+
+void Pause() {
+  {
+    std::unique_lock<std::mutex> lock(gControlMutex);
+    if (gRunState.load() == RunRunning) {
+      gRunState = RunPaused;
+      gControlChanged.notify_all();
+      if (!OnRunThread())
+        gControlChanged.wait(lock, [] { return gHeld || !gRunActive || gStopRequested; });
+      // Held (or never started): the arrays are still, and stay so while
+      // the lock is kept.
+      BuildFrames();
+    }
+  }
+  CallHook(gHooks.updateRunMenu);
+  CallHook(gHooks.refreshPicture);
+}
+
+void Resume() {
+  {
+    std::lock_guard<std::mutex> lock(gControlMutex);
+    if (gRunState.load() == RunPaused) {
+      gRunState = RunRunning;
+      gControlChanged.notify_all();
+    }
+  }
+  CallHook(gHooks.updateRunMenu);
+}
+
+void Stop() {
+  {
+    std::unique_lock<std::mutex> lock(gControlMutex);
+    const int32_t state = gRunState.load();
+    if (state != RunRunning && state != RunPaused) return;
+    gStopRequested = true;
+    gRunState = RunIdle;
+    gSimDone = 1;
+    gControlChanged.notify_all();
+    // The step in progress completes first; then the run ends.
+    if (!OnRunThread()) gControlChanged.wait(lock, [] { return !gRunActive; });
+  }
+  WaitForRunThread();
+  CallHook(gHooks.updateRunMenu);
+  CallHook(gHooks.refreshPicture);
+}
+
+void WaitForRunThread() {
+  if (gWorkerThread.joinable() && gWorkerThread.get_id() != std::this_thread::get_id())
+    gWorkerThread.join();
+}

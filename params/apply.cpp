@@ -1,0 +1,18 @@
+#include "display/view.h"
+#include "model/parameters.h"
+#include "model/state.h"
+#include "params/paramdialog.h"
+#include "params/paramfile.h"
+
+void ApplyEditParams() {
+  if (gArraysAllocated) {
+    FreeModelArrays();
+    gArraysAllocated = 0;
+  }
+  ApplyEditable(gEditParams);
+  // A load stores the well positions at once, checked against the grid in
+  // force then; the grid applied here may be smaller.
+  KeepWellsInsideGrid();
+  PrepareRun();  // reports its own failures; the dialog does not examine them
+  ResetView();
+}

@@ -1,0 +1,5 @@
+#include "params/filenames.h"
+
+char gFileName[kFileNameSize] = "";
+char gImexFileName[kFileNameSize] = "";
+char gPictureFileName[kFileNameSize] = "";

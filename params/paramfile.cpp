@@ -1,0 +1,287 @@
+#include "params/paramfile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "params/textfile.h"
+#include "platform/msgbox.h"
+#include "platform/window.h"
+
+EditableParameters gEditParams{};
+
+namespace {
+
+constexpr int kLineBufferSize = kParamLineChars + 1;
+
+// A comment line begins with "#"; a blank line has nothing before its line
+// end, which is a line feed, optionally after a carriage return.
+int IsSkippedLine(const char* line) {
+  if (line[0] == '#' || line[0] == '\n') return 1;
+  return line[0] == '\r' && line[1] == '\n';
+}
+
+int InsideGrid(int16_t node) { return node >= 0 && node < gParams.nx; }
+
+int InsideSupplyRange(double value) { return value >= 0.0 && value <= 0.1; }
+
+// One value line: 1 when it parsed and passed its check, else 0 after the
+// load error. Each reader stores only after all its checks passed.
+using ValueReader = int (*)(const char* line, int lineNumber);
+
+int ReadInt(const char* line, int lineNumber, const char* label, int* value) {
+  if (std::sscanf(line, "%d", value) >= 1) return 1;
+  ShowLoadError(line, lineNumber, label);
+  return 0;
+}
+
+int ReadLong(const char* line, int lineNumber, const char* label, int32_t* destination) {
+  long value = 0;
+  if (std::sscanf(line, "%ld", &value) < 1) {
+    ShowLoadError(line, lineNumber, label);
+    return 0;
+  }
+  *destination = static_cast<int32_t>(value);
+  return 1;
+}
+
+int ReadDouble(const char* line, int lineNumber, const char* label, double* value) {
+  if (std::sscanf(line, "%lg", value) >= 1) return 1;
+  ShowLoadError(line, lineNumber, label);
+  return 0;
+}
+
+int ReadNodeCount(const char* line, int n) {
+  int value = 0;
+  if (!ReadInt(line, n, "Number of x nodes", &value)) return 0;
+  gEditParams.nx = value;
+  return 1;
+}
+
+int ReadNodeDistance(const char* line, int n) {
+  int value = 0;
+  if (!ReadInt(line, n, "x node distance", &value)) return 0;
+  gEditParams.dx = value;
+  return 1;
+}
+
+int ReadInitialHeight(const char* line, int n) {
+  return ReadDouble(line, n, "initial height topography", &gEditParams.h0);
+}
+
+int ReadRelief(const char* line, int n) { return ReadDouble(line, n, "dy", &gEditParams.dy); }
+
+int ReadEndTime(const char* line, int n) {
+  return ReadLong(line, n, "End time of simulation", &gEditParams.end_of_tms);
+}
+
+int ReadTimeIncrement(const char* line, int n) {
+  return ReadLong(line, n, "Time increment", &gEditParams.dt);
+}
+
+int ReadWellPositions(const char* line, int n) {
+  int w[3] = {0, 0, 0};
+  if (std::sscanf(line, "%d %d %d", &w[0], &w[1], &w[2]) < 3) {
+    ShowLoadError(line, n, "Well positions");
+    return 0;
+  }
+  int16_t node[3];
+  for (int k = 0; k < 3; ++k) {
+    node[k] = static_cast<int16_t>(w[k]);
+    if (!InsideGrid(node[k])) {
+      ShowLoadError(line, n, "out of range x well");
+      return 0;
+    }
+  }
+  if (node[0] > node[1] || node[0] > node[2] || node[1] > node[2]) {
+    ShowLoadError(line, n, "well position must be left,middle,right");
+    return 0;
+  }
+  for (int k = 0; k < 3; ++k) gParams.wellpositions[k] = node[k];
+  return 1;
+}
+
+int ReadTimelineInterval(const char* line, int n) {
+  int value = 0;
+  if (!ReadInt(line, n, "draw timelines", &value)) return 0;
+  gParams.timelineInterval = static_cast<int16_t>(value);
+  return 1;
+}
+
+int ReadSeaLevelPeriod(const char* line, int n) {
+  return ReadDouble(line, n, "Sea level oscillation period", &gEditParams.wavelength_sl);
+}
+
+int ReadSeaLevelPhase(const char* line, int n) {
+  return ReadDouble(line, n, "Sea level oscillation phase_sl", &gEditParams.phase_sl);
+}
+
+int ReadSeaLevelAmplitude(const char* line, int n) {
+  return ReadDouble(line, n, "Sea level oscillation amplitude", &gEditParams.amplitude_sl);
+}
+
+int ReadSupplyPeriod(const char* line, int n) {
+  return ReadDouble(line, n, "Sediment supply oscillation period", &gEditParams.wavelength_ss);
+}
+
+int ReadSupplyPhase(const char* line, int n) {
+  return ReadDouble(line, n, "Sediment supply oscillation phase", &gEditParams.phase_ss);
+}
+
+int ReadSupplyAmplitude(const char* line, int n) {
+  double value = 0.0;
+  if (!ReadDouble(line, n, "Sediment supply oscillation amplitude", &value)) return 0;
+  if (!InsideSupplyRange(value)) {
+    ShowLoadError(line, n, "Sediment supply amplitude out of range (<0 or >0.1)");
+    return 0;
+  }
+  gEditParams.amplitude_ss = value;
+  return 1;
+}
+
+int ReadSupplyMinimum(const char* line, int n) {
+  double value = 0.0;
+  if (!ReadDouble(line, n, "Sediment supply minimum amount", &value)) return 0;
+  if (!InsideSupplyRange(value)) {
+    ShowLoadError(line, n, "Sediment supply minimum out of range (<0 or >0.1)");
+    return 0;
+  }
+  gEditParams.minimum_ss = value;
+  return 1;
+}
+
+int ReadFaultPosition(const char* line, int n) {
+  int value = 0;
+  if (!ReadInt(line, n, "fault position", &value)) return 0;
+  int16_t node = static_cast<int16_t>(value);
+  if (!InsideGrid(node)) {
+    ShowLoadError(line, n, "out of range fault position");
+    return 0;
+  }
+  gParams.fault_position = node;
+  return 1;
+}
+
+int ReadFaultType(const char* line, int n) {
+  int value = 0;
+  if (!ReadInt(line, n, "fault type", &value)) return 0;
+  gParams.fault_type = static_cast<int16_t>(value);
+  return 1;
+}
+
+int ReadFaultMovement(const char* line, int n) {
+  double value = 0.0;
+  if (!ReadDouble(line, n, "fault movement", &value)) return 0;
+  gParams.fault_movement = value;
+  return 1;
+}
+
+// The eighteen value lines in file order.
+constexpr ValueReader kValueReaders[] = {
+    ReadNodeCount,      ReadNodeDistance,    ReadInitialHeight,     ReadRelief,
+    ReadEndTime,        ReadTimeIncrement,   ReadWellPositions,     ReadTimelineInterval,
+    ReadSeaLevelPeriod, ReadSeaLevelPhase,   ReadSeaLevelAmplitude, ReadSupplyPeriod,
+    ReadSupplyPhase,    ReadSupplyAmplitude, ReadSupplyMinimum,     ReadFaultPosition,
+    ReadFaultType,      ReadFaultMovement,
+};
+
+}  // namespace
+
+void ShowLoadError(const char* line, int lineNumber, const char* text) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", lineNumber);
+  std::string message = "Error in linenr ";
+  message += number;
+  message += "\n";
+  message += text ? text : "";
+  message += "\nOffending line:";
+  message += line ? line : "";
+  message += "\nLoading aborted.\n";
+  ShowMessageBox(gMainWindow, message.c_str(), "WARNING", MbOk | MbIconError);
+}
+
+int NextValueLine(FILE* file, char* line, int* lineNumber) {
+  do {
+    if (!ReadTextLine(file, line, kParamLineChars)) {
+      ShowLoadError(line, *lineNumber, "Unexpected end of file");
+      return 0;
+    }
+    ++*lineNumber;
+  } while (IsSkippedLine(line));
+  return 1;
+}
+
+int ReadParameterFile(const char* path) {
+  FILE* file = OpenTextFileForReading(path);
+  if (!file) return 0;
+  char line[kLineBufferSize] = "";
+  int lineNumber = 0;
+  for (ValueReader reader : kValueReaders) {
+    if (!NextValueLine(file, line, &lineNumber) || !reader(line, lineNumber)) {
+      std::fclose(file);
+      return 0;
+    }
+  }
+  std::fclose(file);
+  return 1;
+}
+
+int WriteParameterFile(const char* path) {
+  FILE* file = OpenTextFileForWriting(path);
+  if (!file) return 0;
+  const EditableParameters& e = gEditParams;
+  const int16_t* w = gParams.wellpositions;
+  std::fprintf(file, "# Parameter file for TARNEK, a coastal barrier simulation program\n");
+  std::fprintf(file, "# Program version: %4.2f, program date: %s\n", kProgramVersion, kProgramDate);
+  std::fprintf(file, "########### Program control parameters ########################\n");
+  std::fprintf(file, "# Number of grid points\n");
+  std::fprintf(file, "%ld\n", static_cast<long>(e.nx));
+  std::fprintf(file, "# grid point distance\n");
+  std::fprintf(file, "%d\n", e.dx);
+  std::fprintf(file, "# intial height topography\n");
+  std::fprintf(file, "%f\n", e.h0);
+  std::fprintf(file, "# dy\n");
+  std::fprintf(file, "%f\n", e.dy);
+  std::fprintf(file, "# End time of simulation\t\t\t(TARNEK time units)\n");
+  std::fprintf(file, "%d\n", e.end_of_tms);
+  std::fprintf(file, "# Time increment\t\t\t\t\t(TARNEK time units)\n");
+  std::fprintf(file, "%d\n", e.dt);
+  std::fprintf(file, "# Positions of wells to output (1..nx)\n");
+  std::fprintf(file, "%d %d %d\n", w[0], w[1], w[2]);
+  std::fprintf(file, "# Draw timelines every n iterations (-1 = none)\n");
+  std::fprintf(file, "%d\n", gParams.timelineInterval);
+  std::fprintf(file, "########### sea level oscillation parameters ###################\n\n");
+  std::fprintf(file, "# Sea level oscillation period\t\t(TARNEK time units)\n");
+  std::fprintf(file, "%f\n", e.wavelength_sl);
+  std::fprintf(file, "# Sea level oscillation phase\t\t(rad)\n");
+  std::fprintf(file, "%5.2f\n", e.phase_sl);
+  std::fprintf(file, "# Sea level oscillation amplitude \t(m)\n");
+  std::fprintf(file, "%5.2f\n", e.amplitude_sl);
+  std::fprintf(file, "############ sediment supply parameters ########################\n\n");
+  std::fprintf(file, "# Sediment supply oscillation period\n");
+  std::fprintf(file, "%f\n", e.wavelength_ss);
+  std::fprintf(file, "# Sediment supply oscillation phase\n");
+  std::fprintf(file, "%4.3f\n", e.phase_ss);
+  std::fprintf(file, "# Sediment supply oscillation amplitude\n");
+  std::fprintf(file, "%6.4f\n", e.amplitude_ss);
+  std::fprintf(file, "# Sediment supply minimum\n");
+  std::fprintf(file, "%6.4f\n", e.minimum_ss);
+  std::fprintf(file, "###################### fault parameters ########################\n\n");
+  // The fault lines carry fixed values, not the fault fields in force.
+  std::fprintf(file, "# Fault position (1..nx)\n");
+  std::fprintf(file, "%d\n", 5);
+  std::fprintf(file, "# Fault type (-1: left block moves, +1: right block moves)\n");
+  std::fprintf(file, "%d\n", -1);
+  std::fprintf(file, "# Fault moving speed\t\t\t\t(m) per timestep\n");
+  std::fprintf(file, "%5.2f\n", 0.345);
+  std::fprintf(file, "# end of file\n");
+  return CloseWrittenTextFile(file, path);
+}
+
+void KeepWellsInsideGrid() {
+  int last = gParams.nx > 0 ? std::min(gParams.nx - 1, 32767) : 0;
+  int16_t* w = gParams.wellpositions;
+  for (int k = 0; k < 3; ++k) w[k] = static_cast<int16_t>(std::clamp(static_cast<int>(w[k]), 0, last));
+  std::sort(w, w + 3);
+}

@@ -1,0 +1,454 @@
+// The off-screen picture on a Qt raster image. Fills and one-pixel lines are
+// rasterised straight into the image's pixels with GDI's rules (a pixel is
+// filled when its centre lies inside the polygon, alternate winding; a line
+// leaves out its last pixel), because a full section is tens of thousands
+// of small polygons and a QPainter call per cell costs too much. Text and
+// pens wider than one pixel go through a QPainter on the same image; the
+// raster engine writes at once, so both kinds of drawing keep their order.
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+#include <QString>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "platform/picture.h"
+
+namespace {
+
+// Qt needs a QGuiApplication for fonts; programs without one (the batch
+// tool, plain test binaries) get one on the offscreen platform.
+void EnsureGuiApplication() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (QCoreApplication::instance()) return;
+    // The directory Qt would pick itself, made here so that it does not
+    // warn about the variable on every batch run.
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+      static std::string dir = "/tmp/runtime-" + std::to_string(getuid());
+      mkdir(dir.c_str(), 0700);
+      setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
+    }
+    static int argc = 3;
+    static char arg0[] = "tarnek";
+    static char arg1[] = "-platform";
+    static char arg2[] = "offscreen";
+    static char* argv[] = {arg0, arg1, arg2, nullptr};
+    new QGuiApplication(argc, argv);  // lives until the process ends
+  });
+}
+
+uint32_t ToArgb(Colour c) {
+  return 0xff000000u | (static_cast<uint32_t>(RedOf(c)) << 16) |
+         (static_cast<uint32_t>(GreenOf(c)) << 8) | static_cast<uint32_t>(BlueOf(c));
+}
+
+QColor ToQColor(Colour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+// The 8 x 8 tile of Qt's BDiagPattern ("/"), read once from Qt itself so
+// that the rasterised hatch matches what Qt would draw.
+struct HatchTile {
+  bool set[8][8];  // [y][x]
+};
+
+const HatchTile& BDiagTile() {
+  static const HatchTile tile = [] {
+    HatchTile t{};
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+      QPainter p(&img);
+      p.fillRect(QRect(0, 0, 8, 8), QBrush(Qt::black, Qt::BDiagPattern));
+    }
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) t.set[y][x] = qGray(img.pixel(x, y)) < 128;
+    return t;
+  }();
+  return tile;
+}
+
+class QtPictureSurface final : public PictureSurface {
+ public:
+  QtPictureSurface(int width, int height)
+      : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32) {
+    image_.fill(Qt::white);
+    bits_ = image_.bits();  // detached once; painting keeps the same buffer
+    bytesPerLine_ = image_.bytesPerLine();
+    hatch_ = &BDiagTile();
+  }
+  ~QtPictureSurface() override { EndPainter(); }
+
+  // State --------------------------------------------------------------
+  void SelectBrush(const Brush& brush) override { brush_ = brush; }
+  void SelectPen(const Pen& pen) override {
+    pen_ = pen;
+    painterPenValid_ = false;
+  }
+  void SelectFont(const Font& font) override {
+    font_ = font;
+    painterFontValid_ = false;
+  }
+  void SetTextAlign(int flags) override { align_ = flags; }
+  void SetTextColour(Colour colour) override { textColour_ = colour; }
+  void SetBackground(Colour colour, int opaque) override {
+    background_ = colour;
+    opaque_ = opaque;
+  }
+
+  // Drawing -------------------------------------------------------------
+  void Polygon(const PointI* points, int count) override {
+    if (!points || count < 2) return;
+    if (brush_.kind != BrushNull && count >= 3) FillPolygon(points, count, brush_);
+    if (pen_.kind == PenNull) return;
+    if (pen_.width <= 1) {
+      for (int i = 0; i < count; ++i) {
+        const PointI& a = points[i];
+        const PointI& b = points[(i + 1) % count];
+        DrawThinLine(a.x, a.y, b.x, b.y);
+      }
+      return;
+    }
+    QPolygon polygon;
+    polygon.reserve(count);
+    for (int i = 0; i < count; ++i) polygon << QPoint(points[i].x, points[i].y);
+    QPainter& p = Painter();
+    p.setBrush(Qt::NoBrush);
+    p.drawPolygon(polygon);
+  }
+
+  void Polyline(const PointI* points, int count) override {
+    if (!points || count < 2 || pen_.kind == PenNull) return;
+    if (pen_.width <= 1) {
+      for (int i = 0; i + 1 < count; ++i)
+        DrawThinLine(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
+      return;
+    }
+    for (int i = 0; i + 1 < count; ++i)
+      DrawWideLine(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
+  }
+
+  void Rectangle(int left, int top, int right, int bottom) override {
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    if (pen_.kind == PenNull) {
+      FillSpan(left, top, right - 1, bottom - 1, brush_);
+      return;
+    }
+    FillSpan(left, top, right, bottom, brush_);
+    const PointI box[4] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
+    const Brush saved = brush_;
+    brush_ = kNullBrush;
+    Polygon(box, 4);
+    brush_ = saved;
+  }
+
+  void FillRect(int left, int top, int right, int bottom, const Brush& brush) override {
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    FillSpan(left, top, right, bottom, brush);
+  }
+
+  void MoveTo(int x, int y) override {
+    curX_ = x;
+    curY_ = y;
+  }
+
+  void LineTo(int x, int y) override {
+    if (pen_.kind != PenNull) {
+      if (pen_.width <= 1)
+        DrawThinLine(curX_, curY_, x, y);
+      else
+        DrawWideLine(curX_, curY_, x, y);
+    }
+    curX_ = x;
+    curY_ = y;
+  }
+
+  void TextOut(int x, int y, const char* text) override {
+    if (!text) return;
+    QPainter& p = Painter();
+    const QString s = QString::fromLatin1(text);
+    const QFontMetrics metrics = p.fontMetrics();
+    const int width = metrics.horizontalAdvance(s);
+    const int height = metrics.ascent() + metrics.descent();
+    int left = x;
+    if ((align_ & AlignCentre) == AlignCentre)
+      left = x - width / 2;
+    else if (align_ & AlignRight)
+      left = x - width;
+    int top = y;
+    if ((align_ & AlignBaseline) == AlignBaseline)
+      top = y - metrics.ascent();
+    else if (align_ & AlignBottom)
+      top = y - height;
+    if (opaque_) p.fillRect(QRect(left, top, width, height), ToQColor(background_));
+    p.setPen(ToQColor(textColour_));
+    p.drawText(QPoint(left, top + metrics.ascent()), s);
+    painterPenValid_ = false;
+  }
+
+  int TextHeight() override {
+    const QFontMetrics metrics(ResolveFont(font_));
+    return metrics.ascent() + metrics.descent();
+  }
+
+  // Picture -------------------------------------------------------------
+  int Width() const override { return image_.width(); }
+  int Height() const override { return image_.height(); }
+  Colour PixelAt(int x, int y) const override {
+    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return MakeRgb(255, 255, 255);
+    const QRgb v = reinterpret_cast<const QRgb*>(image_.constScanLine(y))[x];
+    return MakeRgb(qRed(v), qGreen(v), qBlue(v));
+  }
+  int SaveImage(const char* path) const override {
+    if (!path) return 0;
+    return image_.save(QString::fromLocal8Bit(path)) ? 1 : 0;
+  }
+  void Flush() override { EndPainter(); }
+  const uint32_t* ScanLine(int y) const override {
+    if (y < 0 || y >= image_.height()) return nullptr;
+    return reinterpret_cast<const uint32_t*>(image_.constScanLine(y));
+  }
+
+ private:
+  uint32_t* Row(int y) { return reinterpret_cast<uint32_t*>(bits_ + static_cast<qsizetype>(y) * bytesPerLine_); }
+
+  // Fills columns left .. right - 1 of rows top .. bottom - 1.
+  void FillSpan(int left, int top, int right, int bottom, const Brush& brush) {
+    if (brush.kind == BrushNull) return;
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, image_.width());
+    bottom = std::min(bottom, image_.height());
+    for (int y = top; y < bottom; ++y) FillRow(y, left, right, brush);
+  }
+
+  // Columns x0 .. x1 - 1 of row y, already clipped.
+  void FillRow(int y, int x0, int x1, const Brush& brush) {
+    if (x1 <= x0) return;
+    uint32_t* row = Row(y);
+    const uint32_t colour = ToArgb(brush.colour);
+    if (brush.kind == BrushSolid) {
+      std::fill(row + x0, row + x1, colour);
+      return;
+    }
+    const uint32_t back = ToArgb(background_);
+    const bool* pattern = hatch_->set[y & 7];
+    for (int x = x0; x < x1; ++x) {
+      if (pattern[x & 7])
+        row[x] = colour;
+      else if (opaque_)
+        row[x] = back;
+    }
+  }
+
+  // Alternate-winding fill sampled at pixel centres.
+  void FillPolygon(const PointI* points, int count, const Brush& brush) {
+    int minY = points[0].y, maxY = points[0].y;
+    for (int i = 1; i < count; ++i) {
+      minY = std::min(minY, points[i].y);
+      maxY = std::max(maxY, points[i].y);
+    }
+    // Rows whose centre y + 0.5 lies in [minY, maxY).
+    const int first = std::max(minY, 0);
+    const int last = std::min(maxY, image_.height());
+    if (first >= last) return;
+    const int width = image_.width();
+    double stackCrossings[16];
+    std::unique_ptr<double[]> heapCrossings;
+    double* crossings = stackCrossings;
+    if (count > 16) {
+      heapCrossings.reset(new double[static_cast<size_t>(count)]);
+      crossings = heapCrossings.get();
+    }
+    for (int y = first; y < last; ++y) {
+      const double yc = y + 0.5;
+      int n = 0;
+      for (int i = 0; i < count; ++i) {
+        const PointI& a = points[i];
+        const PointI& b = points[(i + 1) % count];
+        if ((a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y))
+          crossings[n++] = a.x + (yc - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
+      }
+      if (n < 2) continue;
+      if (n == 2) {
+        if (crossings[0] > crossings[1]) std::swap(crossings[0], crossings[1]);
+      } else {
+        std::sort(crossings, crossings + n);
+      }
+      for (int k = 0; k + 1 < n; k += 2) {
+        // Pixels whose centre x + 0.5 lies in [xa, xb).
+        const double xa = std::ceil(crossings[k] - 0.5);
+        const double xb = std::ceil(crossings[k + 1] - 0.5);
+        const int x0 = static_cast<int>(std::max(xa, 0.0));
+        const int x1 = static_cast<int>(std::min(xb, static_cast<double>(width)));
+        FillRow(y, x0, x1, brush);
+      }
+    }
+  }
+
+  // A one-pixel line from (x0, y0) up to, not including, (x1, y1); pixels
+  // are those nearest the ideal line along the major axis.
+  void DrawThinLine(int x0, int y0, int x1, int y1) {
+    const int64_t dx = static_cast<int64_t>(x1) - x0;
+    const int64_t dy = static_cast<int64_t>(y1) - y0;
+    if (dx == 0 && dy == 0) return;
+    const uint32_t colour = ToArgb(pen_.colour);
+    const int width = image_.width(), height = image_.height();
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const int64_t major = xMajor ? dx : dy;
+    const int64_t minor = xMajor ? dy : dx;
+    const int64_t step = major > 0 ? 1 : -1;
+    const int64_t majorStart = xMajor ? x0 : y0;
+    const int64_t minorStart = xMajor ? y0 : x0;
+    const int64_t majorLimit = xMajor ? width : height;
+    const int64_t minorLimit = xMajor ? height : width;
+    // Steps t = 0 .. |major| - 1; clip t to the picture along the major axis.
+    int64_t tFirst = 0, tLast = std::llabs(major) - 1;
+    if (step > 0) {
+      tFirst = std::max<int64_t>(tFirst, -majorStart);
+      tLast = std::min<int64_t>(tLast, majorLimit - 1 - majorStart);
+    } else {
+      tFirst = std::max<int64_t>(tFirst, majorStart - (majorLimit - 1));
+      tLast = std::min<int64_t>(tLast, majorStart);
+    }
+    const int64_t absMajor = std::llabs(major);
+    for (int64_t t = tFirst; t <= tLast; ++t) {
+      // Rounded minor offset: floor((2 t minor + |major|) / (2 |major|)).
+      const int64_t num = 2 * t * minor + absMajor;
+      const int64_t den = 2 * absMajor;
+      int64_t q = num / den;
+      if ((num % den != 0) && ((num < 0) != (den < 0))) --q;
+      const int64_t m = minorStart + q;
+      if (m < 0 || m >= minorLimit) continue;
+      const int64_t a = majorStart + step * t;
+      const int px = static_cast<int>(xMajor ? a : m);
+      const int py = static_cast<int>(xMajor ? m : a);
+      Row(py)[px] = colour;
+    }
+  }
+
+  // A line of a pen wider than one pixel, with round ends. Horizontal and
+  // vertical lines (the well logs, thousands per picture) are filled
+  // straight: across the line they cover offsets -w/2 .. w - 1 - w/2 (a 2-px
+  // pen at y covers rows y - 1 and y, as Qt draws it), and as far beyond
+  // each end. Other lines go through QPainter.
+  void DrawWideLine(int x0, int y0, int x1, int y1) {
+    const int w = pen_.width;
+    const int before = w / 2, after = w - 1 - w / 2;
+    const Brush ink{BrushSolid, pen_.colour};
+    if (y0 == y1) {
+      FillSpan(std::min(x0, x1) - before, y0 - before, std::max(x0, x1) + after + 1, y0 + after + 1, ink);
+      return;
+    }
+    if (x0 == x1) {
+      FillSpan(x0 - before, std::min(y0, y1) - before, x0 + after + 1, std::max(y0, y1) + after + 1, ink);
+      return;
+    }
+    Painter().drawLine(x0, y0, x1, y1);
+  }
+
+  static QFont ResolveFont(const Font& font) {
+    // The character height is the cell height (ascent + descent), as a
+    // font asked for by a positive height; the pixel size giving the
+    // largest cell not above it is kept per face and height.
+    static std::mutex lock;
+    static std::map<std::pair<std::string, int>, int> sizes;
+    const std::string face = font.face ? font.face : "Arial";
+    const int wanted = std::max(font.height, 1);
+    int pixelSize = wanted;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      auto found = sizes.find({face, wanted});
+      if (found != sizes.end()) {
+        pixelSize = found->second;
+      } else {
+        for (int size = wanted; size >= 1; --size) {
+          QFont probe(QString::fromStdString(face));
+          probe.setPixelSize(size);
+          const QFontMetrics metrics(probe);
+          pixelSize = size;
+          if (metrics.ascent() + metrics.descent() <= wanted) break;
+        }
+        sizes[{face, wanted}] = pixelSize;
+      }
+    }
+    QFont qfont(QString::fromStdString(face));
+    qfont.setPixelSize(pixelSize);
+    return qfont;
+  }
+
+  QPainter& Painter() {
+    if (!painter_) {
+      painter_ = std::make_unique<QPainter>(&image_);
+      painter_->setRenderHint(QPainter::Antialiasing, false);
+      painter_->setRenderHint(QPainter::TextAntialiasing, true);
+      painterPenValid_ = false;
+      painterFontValid_ = false;
+    }
+    if (!painterFontValid_) {
+      painter_->setFont(ResolveFont(font_));
+      painterFontValid_ = true;
+    }
+    if (!painterPenValid_) {
+      if (pen_.kind == PenNull) {
+        painter_->setPen(Qt::NoPen);
+      } else {
+        QPen pen(ToQColor(pen_.colour));
+        pen.setWidth(std::max(pen_.width, 1));
+        pen.setCapStyle(pen_.width > 1 ? Qt::RoundCap : Qt::FlatCap);
+        pen.setJoinStyle(pen_.width > 1 ? Qt::RoundJoin : Qt::MiterJoin);
+        painter_->setPen(pen);
+      }
+      painter_->setBrush(Qt::NoBrush);
+      painterPenValid_ = true;
+    }
+    return *painter_;
+  }
+
+  void EndPainter() {
+    if (painter_) {
+      painter_->end();
+      painter_.reset();
+    }
+  }
+
+  QImage image_;
+  uchar* bits_ = nullptr;
+  qsizetype bytesPerLine_ = 0;
+  std::unique_ptr<QPainter> painter_;
+  bool painterPenValid_ = false;
+  bool painterFontValid_ = false;
+  const HatchTile* hatch_ = nullptr;
+
+  Brush brush_ = kWhiteBrush;
+  Pen pen_ = kBlackPen;
+  Font font_{"Arial", 12};
+  int align_ = AlignLeft | AlignTop;
+  Colour textColour_ = MakeRgb(0, 0, 0);
+  Colour background_ = MakeRgb(255, 255, 255);
+  int opaque_ = 1;  // the device context's default background mode
+  int curX_ = 0, curY_ = 0;
+};
+
+}  // namespace
+
+PictureSurface* CreatePictureSurface(int width, int height) {
+  EnsureGuiApplication();
+  return new QtPictureSurface(width, height);
+}

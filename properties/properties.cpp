@@ -1,0 +1,178 @@
+// Reservoir properties from the grain-size mix of a cell.
+//
+// The class diameters go onto the phi scale; the class fractions form a
+// cumulative curve over the phi class boundaries. Quartiles read from it by
+// linear interpolation give a Trask-type sorting coefficient So, and
+// porosity = 0.01 * 10^(1.643 - 0.5624 L + 0.3926 L^2) with L = log10 So.
+// A least-squares line through the logit of the curve gives the median phi
+// mu and a standard deviation sigma; permeability follows from
+// Kozeny-Carman, K = phi^3 / (72 * 4.3 * (1 - phi)^2), times the squared
+// median diameter lowered for poor sorting, 10^8 K e^E with
+// E = -((sigma ln 2)^2 + 2 mu ln 2).
+#include "properties/properties.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "model/parameters.h"
+#include "model/power.h"
+#include "model/state.h"
+
+namespace {
+
+constexpr double kFloor = 1e-5;       // fraction floor, first cumulative point, empty cell
+constexpr double kCeiling = 0.99999;  // sentinel and upper clamp of the curve
+constexpr double kEmptyPermeability = 1e-6;
+
+// Working storage, program-wide and reused by every cell: one cell at a time.
+double gFractions[kMaxGrainClasses];     // fractions of the current cell
+double gBoundary[kMaxGrainClasses + 2];  // B[0 .. n], phi class boundaries
+double gCumulative[kMaxGrainClasses + 2];  // C[0 .. n + 1], cumulative curve, then its logit
+
+// The boundaries depend only on the diameters: they are rebuilt only when
+// the diameters differ from those of the last call (the same arithmetic,
+// done once per run instead of once per cell).
+double gBoundaryDiameters[kMaxGrainClasses];
+int gBoundaryCount = 0;
+
+void BuildBoundaries(int n, const double* d) {
+  if (n == gBoundaryCount && std::memcmp(d, gBoundaryDiameters, sizeof(double) * n) == 0) return;
+  double phi[kMaxGrainClasses] = {};
+  for (int k = 0; k < n; ++k) phi[k] = -std::log(0.001 * d[k]) / std::log(2.0);
+  gBoundary[0] = phi[0] - (phi[1] - phi[0]) / 2;
+  for (int k = 1; k <= n - 1; ++k) gBoundary[k] = phi[k - 1] + (phi[k] - phi[k - 1]) / 2;
+  gBoundary[n] = phi[n - 1] + (phi[n - 1] - phi[n - 2]) / 2;
+  std::memcpy(gBoundaryDiameters, d, sizeof(double) * n);
+  gBoundaryCount = n;
+}
+
+// Phi where the cumulative curve C reaches p, by linear interpolation.
+double Quartile(double p) {
+  const double* B = gBoundary;
+  const double* C = gCumulative;
+  int j = 0;
+  while (C[j] < p) ++j;  // C[n + 1] is the sentinel
+  const double s = (C[j] - C[j - 1]) / (B[j] - B[j - 1]);
+  const double t = C[j - 1] - s * B[j - 1];
+  return (p - t) / s;
+}
+
+}  // namespace
+
+void ComputeCellProperties(int n, const double* diameters, double* fractions, double* median,
+                           double* sorting, double* porosity, double* permeability) {
+  if (n < 2 || n > kMaxGrainClasses) return;
+  BuildBoundaries(n, diameters);
+  const double* B = gBoundary;
+  double* C = gCumulative;
+
+  // Every class contributes, so the curve rises strictly.
+  for (int k = 0; k < n; ++k)
+    if (fractions[k] <= kFloor) fractions[k] = kFloor;
+
+  C[0] = kFloor;
+  for (int k = 1; k <= n; ++k) C[k] = C[k - 1] + fractions[k - 1];
+  C[n + 1] = kCeiling;
+
+  double M = C[1];
+  for (int k = 2; k <= n; ++k)
+    if (C[k] > M) M = C[k];
+  for (int k = 1; k <= n; ++k) C[k] = C[k] / (M + kFloor);
+
+  const double phi25 = Quartile(0.25);
+  const double phi75 = Quartile(0.75);
+  const double So = std::sqrt(phi75 / phi25);
+  const double L = std::log10(So);
+  const double poro = 0.01 * Power(10.0, 1.643 - 0.5624 * L + 0.3926 * Power(L, 2.0));
+
+  // Trim leading points at the floor and trailing points at the ceiling.
+  int a = 0;
+  for (int k = 0; k <= n - 1; ++k) {
+    if (C[k] > kFloor) continue;
+    if (C[k + 1] > kFloor) break;
+    a = k + 1;
+  }
+  C[a] = kFloor;
+  int e = n + 1;
+  for (int k = n + 1; k >= a; --k) {
+    if (C[k] < kCeiling) continue;
+    if (C[k - 1] < kCeiling) break;
+    e = k - 1;
+  }
+  C[e] = kCeiling;
+
+  for (int k = a; k <= e; ++k) C[k] = std::log(C[k] / (1 - C[k]));
+
+  // Least-squares line of the logit against the boundaries.
+  const int N = e - a - 1;
+  double sx = 0, sy = 0, sxy = 0, sxx = 0;
+  for (int k = a + 1; k <= e - 1; ++k) {
+    sx = sx + B[k];
+    sy = sy + C[k];
+    sxy = sxy + B[k] * C[k];
+    sxx = sxx + Power(B[k], 2.0);
+  }
+  const double b = (N * sxy - sx * sy) / (N * sxx - sx * sx);
+  const double c = (sy - b * sx) / N;
+
+  double mu = -c / b;
+  double sigma = std::log(3.0) / (0.6745 * b);
+  if (sigma < 1e-5 || std::isnan(sigma)) sigma = 1;
+
+  const double ln2 = std::log(2.0);
+  const double K = Power(poro, 3.0) / (72 * 4.3 * Power(kCeiling - poro, 2.0));
+  double E = -(Power(sigma * ln2, 2.0) + 2 * mu * ln2);
+  if (E > 10) E = 10;
+  const double perm = 1e8 * K * std::exp(E);
+
+  // The median is clamped after the permeability, which uses mu as fitted.
+  if (mu > 10)
+    mu = 10;
+  else if (mu < -4 || std::isnan(mu))
+    mu = -4;
+
+  *median = 1000 * Power(2.0, -mu);
+  *sorting = sigma;
+  *porosity = poro;
+  *permeability = perm;
+}
+
+void ComputeColumnProperties(int16_t node) {
+  if (!gArraysAllocated || node < 0 || node > gParams.nx) return;
+  const int C = nGrSz;
+  // Median and sorting of the nearest non-empty cell below; until one is
+  // found, those of the substrate's mix (equal parts of every class, as the
+  // base layer is laid down), computed when first needed.
+  double lastMedian = 0, lastSorting = 0;
+  int haveBelow = 0;
+
+  for (int i = 0; i < gParams.nframes; ++i) {
+    const double* th = gThGrSz[i][node];
+    double S = 0;
+    for (int j = 0; j < C; ++j) S = S + th[j];
+    for (int j = 0; j < C; ++j) gFractions[j] = S >= kFloor ? th[j] / S : 0;
+
+    double median, sorting, porosity, permeability;
+    if (S > kFloor) {
+      ComputeCellProperties(C, gGrSz, gFractions, &median, &sorting, &porosity, &permeability);
+      lastMedian = median;
+      lastSorting = sorting;
+      haveBelow = 1;
+    } else {
+      if (!haveBelow) {
+        double mix[kMaxGrainClasses], p, k;
+        for (int j = 0; j < C; ++j) mix[j] = 1.0 / C;
+        ComputeCellProperties(C, gGrSz, mix, &lastMedian, &lastSorting, &p, &k);
+        haveBelow = 1;
+      }
+      porosity = 0;
+      permeability = kEmptyPermeability;
+      median = lastMedian;
+      sorting = lastSorting;
+    }
+    gPerm[i][node] = permeability;
+    gPoro[i][node] = porosity;
+    gMedian[i][node] = median;
+    gSorting[i][node] = sorting;
+  }
+}

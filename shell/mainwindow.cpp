@@ -1,0 +1,270 @@
+// The main window: creation in its fixed order, painting by copying from
+// gPicture, the accelerator table, keys and mouse buttons of the view.
+#include "shell/mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QThread>
+#include <cstring>
+#include <mutex>
+
+#include "display/colours.h"
+#include "display/render.h"
+#include "display/view.h"
+#include "model/parameters.h"
+#include "model/state.h"
+#include "platform/window.h"
+#include "shell/resources.h"
+#include "shell/shell.h"
+
+namespace {
+
+MainWindow* gTheMainWindow = nullptr;
+
+constexpr int kSizingFrame = 4;  // pixels of a sizing frame, as the classic metric
+
+// Qt key code to the virtual key of the accelerator table; 0 for keys the
+// table cannot hold.
+int VirtualKeyOf(int qtKey) {
+  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
+  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return '0' + (qtKey - Qt::Key_0);
+  switch (qtKey) {
+    case Qt::Key_Space: return VkSpace;
+    case Qt::Key_Escape: return VkEscape;
+    case Qt::Key_F4: return VkF4;
+    default: return 0;
+  }
+}
+
+int AcceleratorModifiersOf(int qtModifiers) {
+  int modifiers = AccelNone;
+  if (qtModifiers & Qt::ShiftModifier) modifiers |= AccelShift;
+  if (qtModifiers & Qt::ControlModifier) modifiers |= AccelControl;
+  if (qtModifiers & Qt::AltModifier) modifiers |= AccelAlt;
+  return modifiers;
+}
+
+}  // namespace
+
+MainWindow* TheMainWindow() { return gTheMainWindow; }
+
+// ---- the client area --------------------------------------------------------
+
+PictureView::PictureView(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(false);
+}
+
+// Copies the invalid rectangle from gPicture to the same place in the
+// window; what lies beyond the picture shows the light-grey background.
+// Nothing is rendered here.
+void PictureView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRect invalid = event->rect();
+  painter.fillRect(invalid, QColor(192, 192, 192));
+  if (!gPicture) return;
+  const QRect source = invalid.intersected(QRect(0, 0, gPicture->Width(), gPicture->Height()));
+  if (source.isEmpty()) return;
+  QImage copy(source.width(), source.height(), QImage::Format_RGB32);
+  {
+    std::lock_guard<std::mutex> lock(gPictureLock);
+    gPicture->Flush();
+    const size_t bytes = static_cast<size_t>(source.width()) * sizeof(uint32_t);
+    for (int row = 0; row < source.height(); ++row) {
+      const uint32_t* line = gPicture->ScanLine(source.top() + row);
+      std::memcpy(copy.scanLine(row), line + source.left(), bytes);
+    }
+  }
+  painter.drawImage(source.topLeft(), copy);
+}
+
+void PictureView::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (MainWindow* window = TheMainWindow()) window->handleMouseDown(event->button(), at.x(), at.y());
+}
+
+void PictureView::keyPressEvent(QKeyEvent* event) {
+  if (MainWindow* window = TheMainWindow())
+    window->handleKeyDown(event->key(), static_cast<int>(event->modifiers()));
+}
+
+// A held key repeats its key-down only; the key-up comes when it is let go.
+void PictureView::keyReleaseEvent(QKeyEvent* event) {
+  if (event->isAutoRepeat()) return;
+  if (MainWindow* window = TheMainWindow()) window->handleKeyUp();
+}
+
+// Tab is an ordinary key here, not a focus move.
+bool PictureView::focusNextPrevChild(bool) { return false; }
+
+// ---- the window ---------------------------------------------------------------
+
+MainWindow::MainWindow() {
+  gTheMainWindow = this;
+  gMainWindow = static_cast<QWidget*>(this);
+  setWindowTitle(QStringLiteral("TarnekWin"));
+  setObjectName(QStringLiteral("MyWin"));
+  if (const MenuResource* menu = FindMenuResource("SimMenu")) buildMenuBar(*menu);
+  accelerators_ = FindAcceleratorTable("SimMenu");
+  view_ = new PictureView(this);
+  setCentralWidget(view_);
+  setFocusProxy(view_);
+  view_->setFocus();
+  computePictureSize();
+  InstallShellHooks();
+
+  // Window creation, in this order.
+  CreateDrawingResources();
+  SetWindowDefaults();
+  SetModelDefaults();
+  SetViewModelDefaults();
+  PrepareRun();
+  UpdateRunMenu();
+  if (gArraysAllocated && gPicture) {
+    std::lock_guard<std::mutex> lock(gPictureLock);
+    RenderSection(*gPicture);
+  }
+}
+
+MainWindow::~MainWindow() {
+  if (gTheMainWindow == this) {
+    gTheMainWindow = nullptr;
+    gMainWindow = nullptr;
+  }
+}
+
+QAction* MainWindow::action(int id) const {
+  auto found = actions_.find(id);
+  return found == actions_.end() ? nullptr : found->second;
+}
+
+QMenu* MainWindow::topMenu(int index) const {
+  const QList<QAction*> tops = menuBar()->actions();
+  if (index < 0 || index >= tops.size()) return nullptr;
+  return tops[index]->menu();
+}
+
+void MainWindow::buildMenuBar(const MenuResource& menu) {
+  int i = 0;
+  while (i < menu.count) {
+    const MenuEntry& entry = menu.entries[i];
+    if (entry.kind != MenuPopup) {
+      ++i;
+      continue;
+    }
+    QMenu* popup = menuBar()->addMenu(QString::fromUtf8(entry.text));
+    i = BuildMenuFromResource(popup, menu, i, &actions_);
+  }
+}
+
+// The picture covers the client area of a full-screen window less a sizing
+// frame, and less a menu bar in height; it never changes afterwards.
+void MainWindow::computePictureSize() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+  const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  const int fullWidth = available.width();
+  const int fullHeight = available.height() - caption;
+  const int menuHeight = menuBar()->sizeHint().height();
+  gView.picWidth = fullWidth - kSizingFrame;
+  gView.picHeight = fullHeight - menuHeight - kSizingFrame;
+  move(available.topLeft());
+  resize(fullWidth, fullHeight);
+}
+
+void MainWindow::handleKeyDown(int qtKey, int qtModifiers) {
+  const int key = VirtualKeyOf(qtKey);
+  const int command =
+      accelerators_ && key ? TranslateAccelerator(*accelerators_, key, AcceleratorModifiersOf(qtModifiers)) : 0;
+  if (command) {
+    // A key whose menu item is greyed sends nothing.
+    QAction* item = action(command);
+    if (item && !item->isEnabled()) return;
+    DispatchCommand(command);
+    return;
+  }
+  // The keyboard zoom gesture: Control pressed while Space is held, with
+  // Alt for zooming out. Every other key-down is consumed without effect.
+  if (qtKey == Qt::Key_Control && IsKeyDown(KeySpace)) {
+    if (IsKeyDown(KeyAlt)) {
+      SetCursorShape(CursorZoomOut);
+      gView.mouseMode = ZoomOut;
+    } else {
+      SetCursorShape(CursorZoomIn);
+      gView.mouseMode = ZoomIn;
+    }
+  }
+}
+
+void MainWindow::handleKeyUp() {
+  SetCursorShape(CursorArrow);
+  gView.mouseMode = Idle;
+}
+
+void MainWindow::handleMouseDown(int button, int x, int y) {
+  if (button == Qt::LeftButton) {
+    ZoomAtClick(gView.mouseMode, x, y);
+    RefreshPicture();
+    SetCursorShape(CursorArrow);
+  } else if (button == Qt::RightButton) {
+    ShowPopupMenu(static_cast<int16_t>(x), static_cast<int16_t>(y));
+  }
+}
+
+void MainWindow::requestRepaint() {
+  if (QThread::currentThread() == thread()) {
+    view_->update();
+    return;
+  }
+  QMetaObject::invokeMethod(
+      this, [this] { view_->update(); }, Qt::QueuedConnection);
+}
+
+int BuildMenuFromResource(QMenu* menu, const MenuResource& resource, int first,
+                          std::map<int, QAction*>* actions) {
+  int i = first + 1;
+  while (i < resource.count) {
+    const MenuEntry& entry = resource.entries[i];
+    switch (entry.kind) {
+      case MenuEnd:
+        return i + 1;
+      case MenuSeparator:
+        menu->addSeparator();
+        ++i;
+        break;
+      case MenuPopup: {
+        QMenu* sub = menu->addMenu(QString::fromUtf8(entry.text));
+        i = BuildMenuFromResource(sub, resource, i, actions);
+        break;
+      }
+      case MenuItem: {
+        // The text after the tab shows as the key of the item; the keys
+        // themselves come from the accelerator table.
+        QAction* item = menu->addAction(QString::fromUtf8(entry.text));
+        const int id = entry.id;
+        item->setData(id);
+        item->setEnabled(!(entry.flags & MenuGreyed));
+        if (entry.flags & MenuChecked) {
+          item->setCheckable(true);
+          item->setChecked(true);
+        }
+        QObject::connect(item, &QAction::triggered, item, [id] { DispatchCommand(id); });
+        if (actions) (*actions)[id] = item;
+        ++i;
+        break;
+      }
+    }
+  }
+  return i;
+}

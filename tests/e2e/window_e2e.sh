@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# The real tarnek window in Xvfb: a run from Ctrl+R ends with the coloured
+# section; a second, slowed run is paused with Space and the Simulation menu
+# shows the paused state; Alt+F4 and Yes end the program.
+# Usage: window_e2e.sh PATH/TO/tarnek. Exit 77 (skipped) without Xvfb or xdotool.
+set -uo pipefail
+
+TARNEK=${1:?usage: window_e2e.sh PATH/TO/tarnek}
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+for tool in import convert; do
+  command -v "$tool" >/dev/null || { echo "FAIL: ImageMagick ($tool) is missing"; exit 1; }
+done
+
+WORK=$(mktemp -d)
+XVFB_PID=""
+TARNEK_PID=""
+cleanup() {
+  [ -n "$TARNEK_PID" ] && kill "$TARNEK_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [ -n "${KEEP_SHOTS:-}" ] && cp "$WORK"/*.png "$KEEP_SHOTS"/ 2>/dev/null
+  exit 1
+}
+
+# A free display number: no lock file and no socket.
+N=90
+while [ -e /tmp/.X$N-lock ] || [ -e /tmp/.X11-unix/X$N ]; do N=$((N + 1)); done
+export DISPLAY=:$N
+Xvfb ":$N" -screen 0 1600x900x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 1 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start on :$N"
+
+"$TARNEK" >"$WORK/tarnek.log" 2>&1 &
+TARNEK_PID=$!
+WINDOW=""
+for _ in $(seq 1 100); do
+  WINDOW=$(xdotool search --name '^TarnekWin$' 2>/dev/null | head -1)
+  [ -n "$WINDOW" ] && break
+  sleep 0.1
+done
+[ -n "$WINDOW" ] || fail "no window named TarnekWin"
+sleep 0.5
+
+focus() { timeout 10 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"; }
+shot() { import -window root "$WORK/$1.png"; }
+# Distinct colours of the plot area (below the caption, inside the margins)
+# that are not white, black or a grey of the text's smoothing.
+plot_colours() {
+  convert "$WORK/$1.png" -crop 1400x620+70+120 +repage -unique-colors -depth 8 txt:- |
+    awk -F'[(),]' 'NR > 1 { r = $3; g = $4; b = $5; hi = r; lo = r
+      if (g > hi) hi = g; if (b > hi) hi = b; if (g < lo) lo = g; if (b < lo) lo = b
+      if (hi - lo > 60) n++ } END { print n + 0 }'
+}
+# Darkest grey level (0 black .. 1 white) of a menu row: enabled text is black, greyed text light.
+row_darkness() { convert "$WORK/$1.png" -crop "$2" +repage -colorspace Gray -format '%[fx:minima]' info:; }
+open_simulation_menu() { xdotool mousemove 112 8 click 1; sleep 0.6; }
+close_menu() { xdotool key Escape; sleep 0.3; }
+
+# ---- a full run from Ctrl+R -------------------------------------------------
+focus
+shot start
+START_COLOURS=$(plot_colours start)
+xdotool key --clearmodifiers ctrl+r
+FINISHED=""
+for i in $(seq 1 120); do
+  sleep 0.5
+  shot run
+  COLOURS=$(plot_colours run)
+  if [ "$COLOURS" -gt 40 ]; then FINISHED=1; break; fi
+done
+[ -n "$FINISHED" ] || fail "no coloured section after 60 s (colours $COLOURS, at start $START_COLOURS)"
+echo "finished section: $COLOURS colours in the plot area (at start $START_COLOURS)"
+
+open_simulation_menu
+shot idle_menu
+close_menu
+# Rows of the Simulation menu opened at (112, 8): Run and Resume.
+RUN_ROW=150x16+105+67
+RESUME_ROW=150x16+105+133
+
+# ---- a slowed run, paused with Space -----------------------------------------
+# Delay 30 ms through the Delay dialog: "Delay:" checked, 30 typed, Enter.
+focus
+xdotool key --clearmodifiers alt+s
+sleep 0.3
+xdotool key d
+DELAY=""
+for _ in $(seq 1 50); do
+  DELAY=$(xdotool search --name '^Delay$' 2>/dev/null | head -1)
+  [ -n "$DELAY" ] && break
+  sleep 0.1
+done
+[ -n "$DELAY" ] || fail "the Delay dialog did not open"
+sleep 0.3
+xdotool mousemove --window "$DELAY" 40 48 click 1
+xdotool mousemove --window "$DELAY" 113 48 click --repeat 2 1
+xdotool key ctrl+a
+xdotool type 30
+shot delay
+xdotool key Return
+sleep 0.5
+
+focus
+xdotool key --clearmodifiers ctrl+r
+sleep 1.5
+xdotool key space
+sleep 0.5
+shot paused_a
+sleep 1
+shot paused_b
+DIFF=$(compare -metric AE "$WORK/paused_a.png" "$WORK/paused_b.png" null: 2>&1 | cut -d' ' -f1)
+[ "$DIFF" = "0" ] || fail "the picture changes while paused ($DIFF pixels)"
+open_simulation_menu
+shot paused_menu
+close_menu
+IDLE_RUN=$(row_darkness idle_menu $RUN_ROW)
+IDLE_RESUME=$(row_darkness idle_menu $RESUME_ROW)
+PAUSED_RUN=$(row_darkness paused_menu $RUN_ROW)
+PAUSED_RESUME=$(row_darkness paused_menu $RESUME_ROW)
+echo "menu darkness idle: run $IDLE_RUN resume $IDLE_RESUME; paused: run $PAUSED_RUN resume $PAUSED_RESUME"
+awk -v ir="$IDLE_RUN" -v iz="$IDLE_RESUME" -v pr="$PAUSED_RUN" -v pz="$PAUSED_RESUME" \
+  'BEGIN { exit !(ir < 0.3 && iz > 0.4 && pr > 0.4 && pz < 0.3) }' ||
+  fail "the Simulation menu does not show Run greyed and Resume enabled while paused"
+
+# Ctrl+Space resumes: the live plot goes on.
+focus
+xdotool key --clearmodifiers ctrl+space
+sleep 1
+shot resumed
+DIFF=$(compare -metric AE "$WORK/paused_b.png" "$WORK/resumed.png" null: 2>&1 | cut -d' ' -f1)
+[ "$DIFF" != "0" ] || fail "the run did not go on after Ctrl+Space"
+xdotool key Escape
+
+# ---- exit through the confirmation -------------------------------------------
+sleep 0.3
+focus
+xdotool key --clearmodifiers alt+F4
+BOX=""
+for _ in $(seq 1 50); do
+  BOX=$(xdotool search --name '^Exit$' 2>/dev/null | head -1)
+  [ -n "$BOX" ] && break
+  sleep 0.1
+done
+[ -n "$BOX" ] || fail "Alt+F4 did not ask \"Quit?\""
+sleep 0.3
+xdotool key Return  # Yes is the default button
+for _ in $(seq 1 100); do
+  kill -0 "$TARNEK_PID" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$TARNEK_PID" 2>/dev/null && fail "tarnek still runs after Yes"
+wait "$TARNEK_PID"
+STATUS=$?
+TARNEK_PID=""
+[ "$STATUS" = "0" ] || fail "tarnek ended with status $STATUS"
+echo "PASS"

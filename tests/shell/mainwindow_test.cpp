@@ -1,0 +1,415 @@
+// The main window under the offscreen platform: menu states through a run,
+// the accelerator rules, the finished and the stopped run, About, the view
+// gestures and the exit confirmation. Message boxes are recorded, dialogs
+// run on the headless backend.
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+#include <set>
+#include <vector>
+
+#include "display/colours.h"
+#include "display/view.h"
+#include "model/parameters.h"
+#include "model/runcontrol.h"
+#include "model/state.h"
+#include "platform/dialog.h"
+#include "platform/qt/services_qt.h"
+#include "shell/artwork.h"
+#include "shell/mainwindow.h"
+#include "shell/resources.h"
+#include "shell/shell.h"
+#include "tests/support/recorder.h"
+
+namespace {
+
+struct RunMenu {
+  int run, stop, pause, resume, parameters;
+  bool operator==(const RunMenu&) const = default;
+};
+
+RunMenu CurrentRunMenu() {
+  return {IsMenuItemEnabled(CmdRun), IsMenuItemEnabled(CmdStop), IsMenuItemEnabled(CmdPause),
+          IsMenuItemEnabled(CmdResume), IsMenuItemEnabled(CmdParameters)};
+}
+
+constexpr RunMenu kIdleMenu{1, 0, 0, 0, 1};
+constexpr RunMenu kRunningMenu{0, 1, 1, 0, 0};
+constexpr RunMenu kPausedMenu{0, 1, 0, 1, 0};
+
+char* MenuText(const RunMenu& m) {
+  return QTest::toString(QStringLiteral("run %1 stop %2 pause %3 resume %4 parameters %5")
+                             .arg(m.run).arg(m.stop).arg(m.pause).arg(m.resume).arg(m.parameters));
+}
+
+// The headless dialogs: which template opened, and the texts it showed.
+std::vector<int> gDialogsShown;
+QString gAboutVersion, gAboutDate;
+
+void RecordDialog(WindowHandle dialog, int templateId) {
+  gDialogsShown.push_back(templateId);
+  if (templateId == 1) {
+    char text[64];
+    GetDialogItemText(dialog, 108, text, 63);
+    gAboutVersion = text;
+    GetDialogItemText(dialog, 110, text, 63);
+    gAboutDate = text;
+  }
+  SendDialogCommand(dialog, IdOkButton);
+}
+
+std::set<int> gHeldKeys;
+int FakeKeyDown(KeyCode key) { return gHeldKeys.count(key) ? 1 : 0; }
+
+int CountColours(int left, int top, int right, int bottom) {
+  std::set<Colour> colours;
+  std::lock_guard<std::mutex> lock(gPictureLock);
+  gPicture->Flush();
+  for (int y = top; y < bottom; y += 2)
+    for (int x = left; x < right; x += 2) colours.insert(gPicture->PixelAt(x, y));
+  return static_cast<int>(colours.size());
+}
+
+int AnyPermeability() {
+  for (int f = 0; f < gParams.nframes; ++f)
+    for (int n = 0; n <= gParams.nx; ++n)
+      if (gPerm[f][n] != 0.0) return 1;
+  return 0;
+}
+
+}  // namespace
+
+class ShellTest : public QObject {
+  Q_OBJECT
+
+ private:
+  MainWindow* window_ = nullptr;
+  MessageBoxRecorder* boxes_ = nullptr;
+  FileDialogScript* files_ = nullptr;
+
+  QWidget* view() { return window_->view(); }
+
+  // Waits (bounded) for the end of the run and its queued menu update.
+  bool WaitForIdle(int ms = 60000) {
+    return QTest::qWaitFor([] { return gRunState == RunIdle && IsMenuItemEnabled(CmdRun) == 1; }, ms);
+  }
+
+  void StopAnyRun() {
+    if (gRunState != RunIdle) Stop();
+    WaitForRunThread();
+    QCoreApplication::processEvents();
+    gDelay = 0;
+  }
+
+  // A run slow enough to be caught running.
+  void StartSlowRun() {
+    gDelay = 20;
+    gTimePassed = 0;  // the last run's end time stays until the thread's first step
+    DispatchCommand(CmdRun);
+    QCOMPARE(gRunState.load(), int32_t(RunRunning));
+  }
+
+ private slots:
+  void initTestCase() {
+    InstallQtWindowServices();
+    RegisterShellResources();
+    SetDialogBackend(nullptr);
+    SetHeadlessDialogDriver(RecordDialog);
+    boxes_ = new MessageBoxRecorder;
+    files_ = new FileDialogScript;
+    window_ = new MainWindow;
+    window_->show();
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_));
+    view()->setFocus();
+  }
+
+  void cleanupTestCase() {
+    StopAnyRun();
+    delete window_;
+    delete files_;
+    delete boxes_;
+  }
+
+  void cleanup() {
+    StopAnyRun();
+    boxes_->clear();
+    gDialogsShown.clear();
+  }
+
+  void startupWindowAndMenus() {
+    QCOMPARE(window_->windowTitle(), QStringLiteral("TarnekWin"));
+    QCOMPARE(gMainWindow, static_cast<WindowHandle>(static_cast<QWidget*>(window_)));
+    // The picture: a full screen less frame and menu bar, white where
+    // nothing is drawn, the first section drawn at creation.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(gView.picWidth, available.width() - 4);
+    QVERIFY(gView.picHeight < available.height() - window_->menuBar()->sizeHint().height());
+    QCOMPARE(gPicture->Width(), gView.picWidth);
+    QVERIFY(gArraysAllocated);
+    QCOMPARE(gRunState.load(), int32_t(RunIdle));
+    QVERIFY2(CurrentRunMenu() == kIdleMenu, MenuText(CurrentRunMenu()));
+
+    QStringList tops;
+    for (QAction* top : window_->menuBar()->actions()) tops << top->text();
+    QCOMPARE(tops, QStringList({"&File", "&Edit", "&Simulation", "&Display", "Help"}));
+    QStringList file;
+    for (QAction* item : window_->topMenu(0)->actions()) file << item->text();
+    QCOMPARE(file, QStringList({"&Open...\tCtrl+O", "&New\tCtrl+N", "&Save\tCtrl+S",
+                                "&Save Picture as...", "", "&Import Wells...", "&Export Wells...",
+                                "Export to I&MEX...", "Export to OPM Flow...", "", "Print &Setup...",
+                                "&Print picture...", "", "E&xit\tAlt+F4"}));
+    for (int id : {CmdOpen, CmdNew, CmdSave, CmdPrintSetup, CmdPrint, CmdCut, CmdCopy, CmdPaste,
+                   CmdConditionToWells})
+      QCOMPARE(IsMenuItemEnabled(id), 0);
+    QCOMPARE(IsMenuItemChecked(CmdGrainSize), 1);
+    for (int id : {CmdSorting, CmdPermeability, CmdPorosity, CmdFacies}) QCOMPARE(IsMenuItemChecked(id), 0);
+    // The Zoom and Vertical scale submenus hang in the Display menu.
+    QCOMPARE(window_->action(CmdZoomFull)->text(), QStringLiteral("Zoom &100%"));
+    QCOMPARE(window_->action(CmdVerticalFull)->text(), QStringLiteral("Full scale"));
+  }
+
+  void menuStatesThroughPauseResumeStop() {
+    StartSlowRun();
+    QVERIFY2(CurrentRunMenu() == kRunningMenu, MenuText(CurrentRunMenu()));
+    window_->action(CmdPause)->trigger();
+    QCOMPARE(gRunState.load(), int32_t(RunPaused));
+    QVERIFY2(CurrentRunMenu() == kPausedMenu, MenuText(CurrentRunMenu()));
+    QTest::keyClick(view(), Qt::Key_Space, Qt::ControlModifier);  // Resume by its key
+    QCOMPARE(gRunState.load(), int32_t(RunRunning));
+    QVERIFY2(CurrentRunMenu() == kRunningMenu, MenuText(CurrentRunMenu()));
+    QTest::keyClick(view(), Qt::Key_Space);  // Pause by its key
+    QCOMPARE(gRunState.load(), int32_t(RunPaused));
+    QTest::keyClick(view(), Qt::Key_Escape);  // Stop by its key
+    QCOMPARE(gRunState.load(), int32_t(RunIdle));
+    QVERIFY2(CurrentRunMenu() == kIdleMenu, MenuText(CurrentRunMenu()));
+    QCOMPARE(gSimDone.load(), 1);
+  }
+
+  void greyedItemKeysSendNothing() {
+    // Idle: Space, Ctrl+Space and Esc belong to greyed items.
+    QTest::keyClick(view(), Qt::Key_Space);
+    QTest::keyClick(view(), Qt::Key_Space, Qt::ControlModifier);
+    QTest::keyClick(view(), Qt::Key_Escape);
+    QCOMPARE(gRunState.load(), int32_t(RunIdle));
+    QVERIFY2(CurrentRunMenu() == kIdleMenu, MenuText(CurrentRunMenu()));
+    // The keys of the items that always stay greyed.
+    for (int key : {Qt::Key_O, Qt::Key_N, Qt::Key_S, Qt::Key_P, Qt::Key_X, Qt::Key_C, Qt::Key_V})
+      QTest::keyClick(view(), static_cast<Qt::Key>(key), Qt::ControlModifier);
+    QVERIFY(boxes_->boxes().empty());
+    QCOMPARE(files_->calls(), 0);
+
+    // Running: Ctrl+R would prepare the arrays under the thread; it is greyed.
+    StartSlowRun();
+    QVERIFY(QTest::qWaitFor([] { return gTimePassed >= 3 * gParams.dt; }, 10000));
+    const int32_t before = gTimePassed;
+    double** const frames = gStratFrame;
+    QTest::keyClick(view(), Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(gStratFrame, frames);
+    QVERIFY(gTimePassed >= before);
+    QCOMPARE(gRunState.load(), int32_t(RunRunning));
+    // Paused: Space is greyed, the run stays paused.
+    QTest::keyClick(view(), Qt::Key_Space);
+    QCOMPARE(gRunState.load(), int32_t(RunPaused));
+    QTest::keyClick(view(), Qt::Key_Space);
+    QCOMPARE(gRunState.load(), int32_t(RunPaused));
+    QVERIFY2(CurrentRunMenu() == kPausedMenu, MenuText(CurrentRunMenu()));
+  }
+
+  void fullRunEndsWithFinishedSection() {
+    QTest::keyClick(view(), Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(gRunState != RunIdle || gSimDone);
+    QVERIFY(WaitForIdle());
+    QVERIFY2(CurrentRunMenu() == kIdleMenu, MenuText(CurrentRunMenu()));
+    QCOMPARE(gSimDone.load(), 1);
+    QCOMPARE(gTimePassed, gParams.end_of_tms);
+    QVERIFY(AnyPermeability());
+    // The finished section in many colours, and the window shows it.
+    QVERIFY(CountColours(gView.marginX, gView.marginY, gView.picWidth - gView.marginX,
+                         gView.picHeight - gView.marginY) > 40);
+    const QImage shown = view()->grab().toImage();
+    std::set<QRgb> colours;
+    for (int y = 0; y < shown.height(); y += 3)
+      for (int x = 0; x < shown.width(); x += 3) colours.insert(shown.pixel(x, y));
+    QVERIFY(colours.size() > 40);
+    QCOMPARE(window_->cursor().shape(), Qt::ArrowCursor);
+  }
+
+  void pauseThenStopKeepsFramesOfThePause() {
+    StartSlowRun();
+    QVERIFY(QTest::qWaitFor([] { return gTimePassed >= 10 * gParams.dt; }, 20000));
+    DispatchCommand(CmdPause);
+    QCOMPARE(gRunState.load(), int32_t(RunPaused));
+    const int lines = gParams.nframes;
+    std::vector<std::vector<double>> atPause(static_cast<size_t>(lines));
+    for (int f = 0; f < lines; ++f) atPause[f].assign(gStratFrame[f], gStratFrame[f] + gParams.nx + 1);
+    const int done = gTimePassed / gParams.dt - 1;  // steps finished before the hold
+    QVERIFY2(done >= 9, QByteArray::number(gTimePassed).constData());
+    DispatchCommand(CmdStop);
+    QCOMPARE(gRunState.load(), int32_t(RunIdle));
+    QCOMPARE(gSimDone.load(), 1);
+    QVERIFY2(CurrentRunMenu() == kIdleMenu, MenuText(CurrentRunMenu()));
+    for (int f = 0; f < lines; ++f)
+      for (int n = 0; n <= gParams.nx; ++n) QCOMPARE(gStratFrame[f][n], atPause[f][n]);
+    // The frames were built at the pause: the section has grown somewhere.
+    int grown = 0;
+    for (int n = 0; n <= gParams.nx; ++n) grown |= gStratFrame[done][n] > begintopo[n] + 1e-6;
+    QVERIFY(grown);
+    QVERIFY(!AnyPermeability());
+  }
+
+  void aboutWithAndWithoutTheThreeKeys() {
+    struct Case {
+      std::set<int> held;
+      int dialog;
+    };
+    const Case cases[] = {
+        {{}, 1},
+        {{KeyShift, KeyControl}, 1},
+        {{KeyShift, KeyAlt}, 1},
+        {{KeyControl, KeyAlt}, 1},
+        {{KeyShift, KeyControl, KeyAlt}, 3},
+    };
+    for (const Case& c : cases) {
+      gHeldKeys = c.held;
+      SetWindowServices(WindowServices{nullptr, FakeKeyDown, nullptr});
+      gDialogsShown.clear();
+      window_->action(CmdAbout)->trigger();
+      InstallQtWindowServices();
+      QCOMPARE(gDialogsShown, std::vector<int>{c.dialog});
+    }
+    gAboutVersion.clear();
+    DispatchCommand(CmdAbout);
+    QCOMPARE(gAboutVersion, QStringLiteral("3.84"));
+    QCOMPARE(gAboutDate, QStringLiteral("31 Jan 2002"));
+  }
+
+  void helpBox() {
+    window_->action(CmdHelp)->trigger();
+    QCOMPARE(boxes_->boxes().size(), size_t(1));
+    QCOMPARE(boxes_->boxes()[0].text, std::string("Sorry, no help.\nYou're one your own now."));
+    QCOMPARE(boxes_->boxes()[0].caption, std::string("Help"));
+    QCOMPARE(boxes_->boxes()[0].flags, int(MbOk));
+  }
+
+  void propertyItemsMoveTheCheckMark() {
+    window_->action(CmdFacies)->trigger();
+    QCOMPARE(gView.property, Facies);
+    QCOMPARE(IsMenuItemChecked(CmdFacies), 1);
+    QCOMPARE(IsMenuItemChecked(CmdGrainSize), 0);
+    window_->action(CmdGrainSize)->trigger();
+    window_->action(CmdGrainSize)->trigger();  // the checked item chosen again stays checked
+    QCOMPARE(gView.property, GrainSize);
+    for (int id : {CmdSorting, CmdPermeability, CmdPorosity, CmdFacies}) QCOMPARE(IsMenuItemChecked(id), 0);
+    QCOMPARE(IsMenuItemChecked(CmdGrainSize), 1);
+  }
+
+  void keyboardGestureAndClickZoom() {
+    DispatchCommand(CmdZoomFull);
+    QCOMPARE(gView.lastNode - gView.firstNode, gParams.nx);
+    // Space held (its Pause is greyed while idle), then Ctrl: zoom-in mode.
+    QTest::keyPress(view(), Qt::Key_Space);
+    QTest::keyPress(view(), Qt::Key_Control, Qt::ControlModifier);
+    QCOMPARE(gView.mouseMode, ZoomIn);
+    QCOMPARE(window_->cursor().shape(), MakeZoomCursor(kCursorZoomIn).shape());
+    QVERIFY(window_->cursor().shape() != Qt::ArrowCursor);
+    QTest::mouseClick(view(), Qt::LeftButton, Qt::ControlModifier, QPoint(gView.picWidth / 2, gView.picHeight / 2));
+    QCOMPARE(gView.lastNode - gView.firstNode, gParams.nx / 2);
+    QCOMPARE(window_->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(gView.mouseMode, ZoomIn);  // every further click zooms in again
+    // Any key-up ends the gesture.
+    QTest::keyRelease(view(), Qt::Key_Control);
+    QTest::keyRelease(view(), Qt::Key_Space);
+    QCOMPARE(gView.mouseMode, Idle);
+    const int width = gView.lastNode - gView.firstNode;
+    QTest::mouseClick(view(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QCOMPARE(gView.lastNode - gView.firstNode, width);  // idle: redraw only
+
+    // With Alt held as well: zoom-out mode.
+    gHeldKeys = {KeySpace, KeyAlt};
+    SetWindowServices(WindowServices{nullptr, FakeKeyDown, nullptr});
+    QTest::keyPress(view(), Qt::Key_Control, Qt::ControlModifier | Qt::AltModifier);
+    InstallQtWindowServices();
+    QCOMPARE(gView.mouseMode, ZoomOut);
+    QTest::keyRelease(view(), Qt::Key_Control);
+    QCOMPARE(gView.mouseMode, Idle);
+
+    // Zoom in 2x from the menu arms the click without a redraw.
+    window_->action(CmdZoomIn)->trigger();
+    QCOMPARE(gView.mouseMode, ZoomIn);
+    DispatchCommand(CmdZoomFull);
+  }
+
+  void rightButtonPopup() {
+    QStringList texts;
+    bool chosen = false;
+    QTimer::singleShot(50, [&] {
+      auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!popup) return;
+      for (QAction* item : popup->actions()) texts << item->text();
+      popup->actions().at(1)->trigger();  // "Zoom out 2x"
+      popup->close();
+      chosen = true;
+    });
+    const int spanBefore = gView.elevTop - gView.elevBottom;
+    QTest::mouseClick(view(), Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
+    QVERIFY(QTest::qWaitFor([&] { return chosen; }, 5000));
+    QCOMPARE(texts, QStringList({"Zoom in 2x", "Zoom out 2x", "Zoom Full"}));
+    QCOMPARE(gView.elevTop - gView.elevBottom, 2 * spanBefore);
+    QCOMPARE(gView.mouseMode, ZoomIn);
+    gView.mouseMode = Idle;
+    DispatchCommand(CmdZoomFull);
+  }
+
+  void fileCommandsReachTheirDialogs() {
+    files_->cancel(0);
+    DispatchCommand(CmdExportWells);
+    QCOMPARE(QString::fromStdString(files_->lastTitle()), QStringLiteral("Export Wells"));
+    DispatchCommand(CmdImportWells);
+    QCOMPARE(QString::fromStdString(files_->lastTitle()), QStringLiteral("Import Wells"));
+    QCOMPARE(files_->calls(), 2);
+    // The IMEX export refuses before any finished run only; a stopped run
+    // counts, so it reaches its dialog here.
+    DispatchCommand(CmdExportImex);
+    QCOMPARE(QString::fromStdString(files_->lastTitle()), QStringLiteral("Save IMEX data file"));
+    DispatchCommand(CmdSavePicture);
+    QCOMPARE(QString::fromStdString(files_->lastTitle()), QStringLiteral("Save Picture"));
+    // A dialog failure with an extended error is reported.
+    files_->cancel(12291);
+    DispatchCommand(CmdExportWells);
+    QVERIFY(!boxes_->boxes().empty());
+    QCOMPARE(boxes_->boxes().back().text, std::string("Error #12291"));
+    QCOMPARE(boxes_->boxes().back().caption, std::string("WARNING"));
+  }
+
+  // Last: the Yes answer ends the message loop.
+  void exitConfirmation() {
+    boxes_->setAnswer(IdNo);
+    DispatchCommand(CmdExit);
+    QCOMPARE(boxes_->boxes().size(), size_t(1));
+    QCOMPARE(boxes_->boxes()[0].text, std::string("Quit?\n\n\n"));
+    QCOMPARE(boxes_->boxes()[0].caption, std::string("Exit"));
+    QCOMPARE(boxes_->boxes()[0].flags, int(MbYesNo | MbIconWarning));
+    {
+      QEventLoop loop;
+      QTimer::singleShot(100, &loop, [&] { loop.exit(5); });
+      QCOMPARE(loop.exec(), 5);  // No: the loop goes on until something else ends it
+    }
+    QVERIFY(window_->isVisible());
+
+    boxes_->setAnswer(IdYes);
+    QEventLoop loop;
+    QTimer::singleShot(0, view(), [this] { QTest::keyClick(view(), Qt::Key_F4, Qt::AltModifier); });
+    QTimer::singleShot(5000, &loop, [&] { loop.exit(5); });
+    QCOMPARE(loop.exec(), 0);  // Yes (through Alt+F4): the quit message with code 0
+    QCOMPARE(boxes_->boxes().size(), size_t(2));
+  }
+};
+
+QTEST_MAIN(ShellTest)
+#include "mainwindow_test.moc"

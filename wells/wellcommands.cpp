@@ -1,0 +1,66 @@
+#include <cstdio>
+
+#include "model/runcontrol.h"
+#include "params/filenames.h"
+#include "platform/filedialog.h"
+#include "platform/msgbox.h"
+#include "wells/wells.h"
+
+namespace {
+
+// A dialog that returned no name: a plain cancel shows nothing, a failure
+// its extended error code.
+void ReportDialogError(WindowHandle owner) {
+  unsigned long code = FileDialogExtendedError();
+  if (code == 0) return;
+  char text[40];
+  std::snprintf(text, sizeof text, "Error #%lu", code);
+  ShowMessageBox(owner, text, "WARNING", MbOk | MbIconError);
+}
+
+}  // namespace
+
+void ExportWells(WindowHandle owner) {
+  // The simulation thread writes the arrays while a run is on or only held.
+  if (gRunState.load() != RunIdle) {
+    ShowMessageBox(owner, "A run is in progress.\nStop it before exporting wells.", "WARNING",
+                   MbOk | MbIconWarning);
+    return;
+  }
+  FileDialogRequest request;
+  request.owner = owner;
+  request.title = "Export Wells";
+  request.filters[0] = {"Tarnek Well File (*.twf)", "*.twf"};
+  request.filterCount = 1;
+  request.filterIndex = 1;
+  request.fileName = gFileName;
+  request.save = 1;
+  request.pathMustExist = 1;
+  request.overwritePrompt = 1;
+  request.defaultExtension = "*";
+  if (!ShowFileDialog(request)) {
+    ReportDialogError(owner);
+    return;
+  }
+  WriteWellFile(gFileName);
+}
+
+int ImportWells(WindowHandle owner) {
+  FileDialogRequest request;
+  request.owner = owner;
+  request.title = "Import Wells";
+  request.filters[0] = {"Tarnek Well File (*.twf)", "*.twf"};
+  request.filters[1] = {"All files (*.*)", "*.*"};
+  request.filterCount = 2;
+  request.filterIndex = 1;
+  request.fileName = gFileName;
+  request.save = 0;
+  request.pathMustExist = 1;
+  request.defaultExtension = "*";
+  if (!ShowFileDialog(request)) {
+    ReportDialogError(owner);
+    return 0;
+  }
+  ReadWellFile(gFileName);
+  return 1;
+}
