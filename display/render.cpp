@@ -240,6 +240,10 @@ void RenderSection(DrawSurface& surface) {
   surface.FillRect(0, 0, gView.picWidth, gView.picHeight, kWhiteBrush);
   surface.SelectBrush(kWhiteBrush);
   surface.SelectPen(kNullPen);
+  // A fresh device context's text state: black text on an opaque white
+  // background, which is also what the hatch shows between its lines.
+  surface.SetTextColour(MakeRgb(0, 0, 0));
+  surface.SetBackground(MakeRgb(255, 255, 255), 1);
 
   Geometry g;
   BuildGeometry(g);

@@ -50,8 +50,12 @@ int WriteBatchPictureFile(const char* path) {
     FreeDib(dib);
     return written;
   }
+  if (HasExtension(path, "png")) {
+    RefreshPicture();
+    return WritePngFile(path);
+  }
   char text[512];
-  std::snprintf(text, sizeof text, "Unknown picture type of %s (bmp, tif, emf or svg)", path);
+  std::snprintf(text, sizeof text, "Unknown picture type of %s (png, bmp, tif, emf or svg)", path);
   ShowMessageBox(nullptr, text, "WARNING", MbIconWarning);
   return 0;
 }

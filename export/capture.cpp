@@ -82,17 +82,15 @@ ScreenRect ClipToScreen(ScreenRect rect) {
   return rect;
 }
 
-// The window shows gPicture from its client area's top left corner: the
-// part of it inside the visible rectangle visible of client.
-uint8_t* CaptureFromPicture(ScreenRect client, ScreenRect visible) {
+// The window's own rendering: it shows gPicture from its client area's top
+// left corner, so the client area of width x height is that part of it.
+uint8_t* CaptureFromPicture(int width, int height) {
   if (!gPicture) return nullptr;
   std::lock_guard<std::mutex> hold(gPictureLock);
   gPicture->Flush();
-  int left = visible.left - client.left, top = visible.top - client.top;
-  int right = visible.right - client.left, bottom = visible.bottom - client.top;
-  if (right > gPicture->Width()) right = gPicture->Width();
-  if (bottom > gPicture->Height()) bottom = gPicture->Height();
-  return DibFromPicture(*gPicture, left, top, right - left, bottom - top);
+  if (width > gPicture->Width()) width = gPicture->Width();
+  if (height > gPicture->Height()) height = gPicture->Height();
+  return DibFromPicture(*gPicture, 0, 0, width, height);
 }
 
 }  // namespace
@@ -170,15 +168,14 @@ uint8_t* CaptureClientArea(WindowHandle window) {
   ScreenRect client{};
   if (!WindowClientRect(window, &client)) {
     // No screen to ask: the window shows the whole picture.
-    if (!gPicture) return nullptr;
-    client = {0, 0, gPicture->Width(), gPicture->Height()};
-    return CaptureFromPicture(client, client);
+    return gPicture ? CaptureFromPicture(gPicture->Width(), gPicture->Height()) : nullptr;
   }
-  if (client.right <= client.left || client.bottom <= client.top) return nullptr;
+  int width = client.right - client.left, height = client.bottom - client.top;
+  if (width <= 0 || height <= 0) return nullptr;
   ScreenRect visible = ClipToScreen(client);
   if (visible.right <= visible.left || visible.bottom <= visible.top) return nullptr;
   ScreenBitmap* bitmap = CaptureScreenRect(window, client);
-  if (!bitmap) return CaptureFromPicture(client, visible);
+  if (!bitmap) return CaptureFromPicture(width, height);  // the screen cannot be read
   LogicalPalette* palette = MakeSystemPalette();
   uint8_t* dib = BitmapToDib(bitmap, palette);
   DeleteScreenBitmap(bitmap);

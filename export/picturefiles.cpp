@@ -157,6 +157,13 @@ int WriteTiffStrips(TIFF* tif, const uint8_t* dib, const DibHeader& header, uint
   return 1;
 }
 
+// RenderSection into a vector surface. It refreshes gView's transform,
+// which the live plot of a run reads under gPictureLock: hold it too.
+void RenderVector(DrawSurface& surface) {
+  std::lock_guard<std::mutex> hold(gPictureLock);
+  RenderSection(surface);
+}
+
 }  // namespace
 
 MetafileFrame PictureFrame(int width, int height) {
@@ -250,7 +257,7 @@ int WriteMetafile(const char* name, const MetafileFrame& frame) {
     ReportPictureWriteFailure(name);
     return 0;
   }
-  RenderSection(MetafileDrawSurface(metafile));
+  RenderVector(MetafileDrawSurface(metafile));
   if (!CloseMetafileSurface(metafile)) {
     ReportPictureWriteFailure(name);
     return 0;
@@ -264,7 +271,7 @@ int WriteSvgFile(const char* name, int width, int height) {
     ReportPictureWriteFailure(name);
     return 0;
   }
-  RenderSection(SvgDrawSurface(svg));
+  RenderVector(SvgDrawSurface(svg));
   if (!CloseSvgSurface(svg)) {
     ReportPictureWriteFailure(name);
     return 0;
@@ -316,26 +323,32 @@ void SavePicture(WindowHandle window) {
     return;
   }
   gPictureFilterIndex = request.filterIndex;
-  switch (gPictureFilterIndex) {
+  WritePictureFile(window, gPictureFileName, gPictureFilterIndex, frame, width, height);
+}
+
+int WritePictureFile(WindowHandle window, const char* name, int type, const MetafileFrame& frame,
+                     int width, int height) {
+  switch (type) {
     case PictureMetafile:
-      WriteMetafile(gPictureFileName, frame);
-      break;
+      return WriteMetafile(name, frame);
     case PictureBitmap:
       RefreshPicture();
-      WriteBitmapFile(window, gPictureFileName);
-      break;
+      return WriteBitmapFile(window, name);
     case PictureTiff:
       RefreshPicture();
-      WriteTiffFile(window, gPictureFileName);
-      break;
+      return WriteTiffFile(window, name);
     case PicturePng:
       RefreshPicture();
-      WritePngFile(gPictureFileName);
-      break;
+      return WritePngFile(name);
     case PictureSvg:
-      WriteSvgFile(gPictureFileName, width, height);
-      break;
+      return WriteSvgFile(name, width, height);
     default:
-      break;
+      return 0;
   }
+}
+
+int SavePictureAs(WindowHandle window, const char* name, int type) {
+  int width = 0, height = 0;
+  ClientSize(window, &width, &height);
+  return WritePictureFile(window, name, type, PictureFrame(width, height), width, height);
 }

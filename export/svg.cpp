@@ -61,6 +61,7 @@ class SvgSurface final : public DrawSurface {
   }
 
   int Close() {
+    FlushPath();
     std::fprintf(file_, "</svg>\n");
     int written = std::fflush(file_) == 0 && !std::ferror(file_);
     if (std::fclose(file_) != 0) written = 0;
@@ -79,6 +80,7 @@ class SvgSurface final : public DrawSurface {
 
   void Polygon(const PointI* points, int count) override {
     if (count < 2) return;
+    FlushPath();
     std::string fill = Fill(brush_);  // may write a pattern definition first
     std::fprintf(file_, "<polygon points=\"");
     WritePoints(points, count, 0.0);
@@ -87,12 +89,14 @@ class SvgSurface final : public DrawSurface {
 
   void Polyline(const PointI* points, int count) override {
     if (count < 2 || pen_.kind == PenNull) return;
+    FlushPath();
     std::fprintf(file_, "<polyline points=\"");
     WritePoints(points, count, LineOffset());
     std::fprintf(file_, "\" fill=\"none\"%s/>\n", Stroke().c_str());
   }
 
   void Rectangle(int left, int top, int right, int bottom) override {
+    FlushPath();
     if (pen_.kind == PenNull) {
       // Without an outline the fill covers columns left .. right-2.
       FillArea(left, top, right - 1, bottom - 1, brush_);
@@ -108,6 +112,7 @@ class SvgSurface final : public DrawSurface {
   }
 
   void FillRect(int left, int top, int right, int bottom, const Brush& brush) override {
+    FlushPath();
     FillArea(left, top, right, bottom, brush);
   }
 
@@ -116,11 +121,25 @@ class SvgSurface final : public DrawSurface {
     y_ = y;
   }
 
+  // Lines that continue where the last one ended join into one path, so
+  // that the joints are covered as a chain of LineTo calls covers them.
   void LineTo(int x, int y) override {
     if (pen_.kind != PenNull) {
       double o = LineOffset();
-      std::fprintf(file_, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\"%s/>\n", x_ + o, y_ + o,
-                   x + o, y + o, Stroke().c_str());
+      char point[48];
+      std::snprintf(point, sizeof point, " L%g,%g", x + o, y + o);
+      int continues = !path_.empty() && pathEndX_ == x_ && pathEndY_ == y_ &&
+                      pathPen_.width == pen_.width && pathPen_.colour == pen_.colour;
+      if (!continues) {
+        FlushPath();
+        char start[48];
+        std::snprintf(start, sizeof start, "M%g,%g", x_ + o, y_ + o);
+        path_ = start;
+        pathPen_ = pen_;
+      }
+      path_ += point;
+      pathEndX_ = x;
+      pathEndY_ = y;
     }
     x_ = x;
     y_ = y;
@@ -128,6 +147,7 @@ class SvgSurface final : public DrawSurface {
 
   void TextOut(int x, int y, const char* text) override {
     if (!text || !*text) return;
+    FlushPath();
     double em = font_.height / (kAscent + kDescent);
     int vertical = align_ & AlignBaseline;
     double baseline = vertical == AlignBaseline ? y
@@ -145,6 +165,16 @@ class SvgSurface final : public DrawSurface {
   int TextHeight() override { return font_.height; }
 
  private:
+  void FlushPath() {
+    if (path_.empty()) return;
+    Pen pen = pen_;
+    pen_ = pathPen_;
+    std::fprintf(file_, "<path d=\"%s\" fill=\"none\"%s stroke-linejoin=\"round\"/>\n", path_.c_str(),
+                 Stroke().c_str());
+    pen_ = pen;
+    path_.clear();
+  }
+
   // A line of odd width is centred on the pixel row it covers.
   double LineOffset() const { return pen_.width % 2 ? 0.5 : 0.0; }
 
@@ -197,6 +227,9 @@ class SvgSurface final : public DrawSurface {
   Colour background_ = MakeRgb(255, 255, 255);
   int opaque_ = 1;
   int x_ = 0, y_ = 0;
+  std::string path_;  // the open chain of lines, "" when none
+  Pen pathPen_{PenSolid, 1, 0};
+  int pathEndX_ = 0, pathEndY_ = 0;
   std::set<std::string> patterns_;
 };
 

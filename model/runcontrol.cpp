@@ -5,8 +5,10 @@
 // under gControlMutex. The thread is held (Pause) or ended (Stop) only at its
 // safe points, where it holds no lock of its own and no drawing surface: at
 // the start of a time step, during its delay sleep, before each node of the
-// end-of-run property computation, and just before it turns idle. Pause
-// returns once the thread is held; Stop returns once the thread has ended.
+// end-of-run property computation (whose blocks of columns a few helper
+// threads share, each passing the same safe point), and just before it
+// turns idle. Pause returns once every worker is held; Stop returns once the
+// thread has ended.
 // Hooks run on the thread that calls them and must not wait for the
 // user-interface thread (post to it instead), since Pause and Stop wait for
 // the simulation thread there.
@@ -38,8 +40,9 @@ std::thread gWorkerThread;
 std::mutex gControlMutex;
 std::condition_variable gControlChanged;
 bool gStopRequested = false;  // Stop: end at the next safe point
-bool gHeld = false;           // the run is waiting at a safe point while paused
 bool gRunActive = false;      // a run body (thread or SimulateRun) is executing
+int gWorkers = 0;             // threads doing run work: the run thread, property helpers
+int gHeldWorkers = 0;         // of those, waiting at a safe point while paused
 std::thread::id gRunThreadId;
 
 void CallHook(void (*hook)()) {
@@ -49,11 +52,11 @@ void CallHook(void (*hook)()) {
 // With the lock held: wait while paused. 1 to go on, 0 when stopped.
 int HoldWhilePaused(std::unique_lock<std::mutex>& lock) {
   while (gRunState.load() == RunPaused && !gStopRequested) {
-    gHeld = true;
+    ++gHeldWorkers;
     gControlChanged.notify_all();
     gControlChanged.wait(lock);
+    --gHeldWorkers;
   }
-  gHeld = false;
   return gStopRequested ? 0 : 1;
 }
 
@@ -81,6 +84,66 @@ int FinishRun() {
   gRunState = RunIdle;
   gSimDone = 1;
   return 1;
+}
+
+// A worker's change of state (begins or ends its part of the run).
+void CountWorker(int change) {
+  std::lock_guard<std::mutex> lock(gControlMutex);
+  gWorkers += change;
+  gControlChanged.notify_all();
+}
+
+// The end-of-run properties of every column. Columns are independent, so
+// blocks of them are shared among a few helper threads besides the run
+// thread when the section is large enough to gain; the values are those of
+// one column after the other. Every worker passes a safe point before each
+// block. 0 when the run was stopped.
+int ComputeSectionProperties() {
+  constexpr int kBlockNodes = 16;         // columns per block of work
+  constexpr double kParallelCells = 2e4;  // smaller sections stay on one thread
+  constexpr unsigned kMaxThreads = 8;
+  const int nodes = gParams.nx + 1;
+  const int blocks = (nodes + kBlockNodes - 1) / kBlockNodes;
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (;;) {
+      if (!SafePoint()) return;
+      const int block = next++;
+      if (block >= blocks) return;
+      const int first = block * kBlockNodes;
+      const int last = first + kBlockNodes - 1 < nodes - 1 ? first + kBlockNodes - 1 : nodes - 1;
+      ComputeColumnsProperties(static_cast<int16_t>(first), static_cast<int16_t>(last));
+    }
+  };
+
+  unsigned threads = 1;
+  if (static_cast<double>(gParams.nframes) * nodes >= kParallelCells) {
+    threads = std::thread::hardware_concurrency();
+    if (threads > kMaxThreads) threads = kMaxThreads;
+    if (threads > static_cast<unsigned>(blocks)) threads = static_cast<unsigned>(blocks);
+    if (threads < 1) threads = 1;
+  }
+  std::thread helpers[kMaxThreads];
+  unsigned started = 0;
+  for (unsigned h = 1; h < threads; ++h) {
+    CountWorker(+1);
+    try {
+      helpers[started] = std::thread([&] {
+        work();
+        CountWorker(-1);
+      });
+      ++started;
+    } catch (...) {  // no thread to be had: the others do the work
+      CountWorker(-1);
+      break;
+    }
+  }
+  work();
+  CountWorker(-1);  // waiting for helpers is no work a pause need wait for
+  for (unsigned h = 0; h < started; ++h) helpers[h].join();
+  CountWorker(+1);
+  std::lock_guard<std::mutex> lock(gControlMutex);
+  return gStopRequested ? 0 : 1;
 }
 
 int32_t TimeValue(int64_t t) {
@@ -116,10 +179,7 @@ void RunBody() {
   gTimePassed = TimeValue(t - p.dt);
   CallHook(gHooks.setWaitCursor);
   BuildFrames();
-  for (int n = 0; n <= p.nx; ++n) {
-    if (!SafePoint()) return;
-    ComputeColumnProperties(static_cast<int16_t>(n));
-  }
+  if (!ComputeSectionProperties()) return;
   if (!FinishRun()) return;
   CallHook(gHooks.runFinished);
 }
@@ -127,7 +187,8 @@ void RunBody() {
 void BeginRun() {
   std::lock_guard<std::mutex> lock(gControlMutex);
   gStopRequested = false;
-  gHeld = false;
+  gWorkers = 1;
+  gHeldWorkers = 0;
   gRunActive = true;
   gRunState = RunRunning;
 }
@@ -135,7 +196,7 @@ void BeginRun() {
 void EndRun() {
   std::lock_guard<std::mutex> lock(gControlMutex);
   gRunActive = false;
-  gHeld = false;
+  gWorkers = 0;
   gControlChanged.notify_all();
 }
 
@@ -202,7 +263,9 @@ void Pause() {
       gRunState = RunPaused;
       gControlChanged.notify_all();
       if (!OnRunThread())
-        gControlChanged.wait(lock, [] { return gHeld || !gRunActive || gStopRequested; });
+        gControlChanged.wait(lock, [] {
+          return gHeldWorkers == gWorkers || !gRunActive || gStopRequested;
+        });
       // Held (or never started): the arrays are still, and stay so while
       // the lock is kept.
       BuildFrames();

@@ -1,16 +1,18 @@
 // The model arrays: allocation and release as one set, run preparation and
 // the out-of-memory report.
 //
-// Memory layout: every frame array is a table of F row references, each row
-// one zero-filled block of N elements. gThGrSz keeps its [f][n][c] indexing
-// through a node table per row whose entries point into one block of N * C
-// doubles for that row, so a cell costs no allocation of its own. About 97
-// bytes per cell in all (five double rows, one byte row, five classes and a
-// node reference).
+// Memory layout: every frame array is a table of F row references into one
+// zero-filled block of F * N elements. gThGrSz keeps its [f][n][c] indexing
+// through a node table per row whose entries point into one block of the
+// class vectors of all cells, so a cell costs no allocation of its own.
+// About 97 bytes per cell in all (five double rows, one byte row, five
+// classes and a node reference).
 #include "model/state.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,13 +52,46 @@ size_t gClasses = 0;  // C = nGrSz
 
 const char* gFailingItem = nullptr;  // test hook: the item whose allocation fails
 
-// Zero-filled block of count elements of size bytes, or nullptr (also when
-// the test hook names item).
+// Zero-filled blocks. Large ones are mapped straight from the system (zero
+// pages, no clearing pass) and offered huge pages, which makes touching
+// gigabytes of cells much cheaper; small ones come from calloc. A header in
+// front of the block records which, and the mapped length.
+constexpr size_t kBlockHeader = 64;            // keeps the block 64-byte aligned
+constexpr size_t kMapThreshold = 1u << 22;     // 4 MB
+
 void* Allocate(const char* item, size_t count, size_t size) {
   if (gFailingItem && std::strcmp(gFailingItem, item) == 0) return nullptr;
-  return std::calloc(count, size);
+  if (count != 0 && size > (SIZE_MAX - kBlockHeader) / count) return nullptr;
+  const size_t total = count * size + kBlockHeader;
+  char* base;
+  if (total >= kMapThreshold) {
+    void* mapped = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(mapped, total, MADV_HUGEPAGE);
+#endif
+    base = static_cast<char*>(mapped);
+  } else {
+    base = static_cast<char*>(std::calloc(1, total));
+    if (!base) return nullptr;
+  }
+  std::memcpy(base, &total, sizeof total);
+  return base + kBlockHeader;
 }
 
+void Release(void* block) {
+  if (!block) return;
+  char* base = static_cast<char*>(block) - kBlockHeader;
+  size_t total;
+  std::memcpy(&total, base, sizeof total);
+  if (total >= kMapThreshold)
+    munmap(base, total);
+  else
+    std::free(base);
+}
+
+// A frame array: a table of F row references into one block of F * N
+// elements (row f at f * N).
 template <typename T>
 int AllocateRows(T**& table, const char* tableItem, const char* rowItem) {
   table = static_cast<T**>(Allocate(tableItem, gRows, sizeof(T*)));
@@ -64,21 +99,20 @@ int AllocateRows(T**& table, const char* tableItem, const char* rowItem) {
     ReportOutOfMemory(tableItem);
     return 0;
   }
-  for (size_t f = 0; f < gRows; ++f) {
-    table[f] = static_cast<T*>(Allocate(rowItem, gNodes, sizeof(T)));
-    if (!table[f]) {
-      ReportOutOfMemory(rowItem);
-      return 0;
-    }
+  T* block = static_cast<T*>(Allocate(rowItem, gRows * gNodes, sizeof(T)));
+  if (!block) {
+    ReportOutOfMemory(rowItem);
+    return 0;
   }
+  for (size_t f = 0; f < gRows; ++f) table[f] = block + f * gNodes;
   return 1;
 }
 
 template <typename T>
 void FreeRows(T**& table) {
   if (!table) return;
-  for (size_t f = 0; f < gRows; ++f) std::free(table[f]);
-  std::free(table);
+  Release(table[0]);  // the block starts at row 0 (nullptr if it failed)
+  Release(table);
   table = nullptr;
 }
 
@@ -100,9 +134,44 @@ int AllocateClassTable(double**& table, const char* tableItem, const char* block
 
 void FreeClassTable(double**& table) {
   if (!table) return;
-  std::free(table[0]);  // the block; table[0] is its start (nullptr if it failed)
-  std::free(table);
+  Release(table[0]);
+  Release(table);
   table = nullptr;
+}
+
+// gThGrSz: the row table, the node tables of all rows in one block (row f's
+// at f * N) and the class vectors of all cells in one block, so that
+// gThGrSz[f][n] points at cell (f, n)'s C doubles.
+int AllocateClassRows() {
+  gThGrSz = static_cast<double***>(Allocate("gThGrSz", gRows, sizeof(double**)));
+  if (!gThGrSz) {
+    ReportOutOfMemory("gThGrSz");
+    return 0;
+  }
+  double** nodeTables =
+      static_cast<double**>(Allocate("gThGrSz[i]", gRows * gNodes, sizeof(double*)));
+  if (!nodeTables) {
+    ReportOutOfMemory("gThGrSz[i]");
+    return 0;
+  }
+  for (size_t f = 0; f < gRows; ++f) gThGrSz[f] = nodeTables + f * gNodes;
+  double* classes =
+      static_cast<double*>(Allocate("gThGrSz[j]", gRows * gNodes * gClasses, sizeof(double)));
+  if (!classes) {
+    ReportOutOfMemory("gThGrSz[j]");
+    return 0;
+  }
+  for (size_t cell = 0; cell < gRows * gNodes; ++cell) nodeTables[cell] = classes + cell * gClasses;
+  return 1;
+}
+
+void FreeClassRows() {
+  if (!gThGrSz) return;
+  double** nodeTables = gThGrSz[0];
+  if (nodeTables) Release(nodeTables[0]);
+  Release(nodeTables);
+  Release(gThGrSz);
+  gThGrSz = nullptr;
 }
 
 int AllocateNodes(double*& row, const char* item) {
@@ -115,7 +184,7 @@ int AllocateNodes(double*& row, const char* item) {
 }
 
 void FreeNodes(double*& row) {
-  std::free(row);
+  Release(row);
   row = nullptr;
 }
 
@@ -174,13 +243,7 @@ int AllocateModelArrays() {
   if (!AllocateRows(gSorting, "Sorting", "Sortings")) return 0;
   if (!AllocateRows(gErosionThickness, "erosion thickness", "erosion thickness")) return 0;
 
-  gThGrSz = static_cast<double***>(Allocate("gThGrSz", gRows, sizeof(double**)));
-  if (!gThGrSz) {
-    ReportOutOfMemory("gThGrSz");
-    return 0;
-  }
-  for (size_t f = 0; f < gRows; ++f)
-    if (!AllocateClassTable(gThGrSz[f], "gThGrSz[i]", "gThGrSz[j]")) return 0;
+  if (!AllocateClassRows()) return 0;
 
   if (!AllocateNodes(begintopo, "begintopo")) return 0;
   if (!AllocateNodes(gVel, "gVel")) return 0;
@@ -200,11 +263,7 @@ void FreeModelArrays() {
   FreeRows(gMedian);
   FreeRows(gSorting);
   FreeRows(gErosionThickness);
-  if (gThGrSz) {
-    for (size_t f = 0; f < gRows; ++f) FreeClassTable(gThGrSz[f]);
-    std::free(gThGrSz);
-    gThGrSz = nullptr;
-  }
+  FreeClassRows();
   FreeNodes(begintopo);
   FreeNodes(gVel);
   FreeNodes(gSedDetachAll);

@@ -24,16 +24,20 @@ constexpr double kFloor = 1e-5;       // fraction floor, first cumulative point,
 constexpr double kCeiling = 0.99999;  // sentinel and upper clamp of the curve
 constexpr double kEmptyPermeability = 1e-6;
 
-// Working storage, program-wide and reused by every cell: one cell at a time.
-double gFractions[kMaxGrainClasses];     // fractions of the current cell
-double gBoundary[kMaxGrainClasses + 2];  // B[0 .. n], phi class boundaries
-double gCumulative[kMaxGrainClasses + 2];  // C[0 .. n + 1], cumulative curve, then its logit
+// Working storage, reused by every cell; one set per thread, so that
+// disjoint columns can be computed in parallel.
+thread_local double gFractions[kMaxGrainClasses];       // fractions of the current cell
+thread_local double gBoundary[kMaxGrainClasses + 2];    // B[0 .. n], phi class boundaries
+thread_local double gCumulative[kMaxGrainClasses + 2];  // C[0 .. n + 1], curve, then its logit
 
 // The boundaries depend only on the diameters: they are rebuilt only when
 // the diameters differ from those of the last call (the same arithmetic,
-// done once per run instead of once per cell).
-double gBoundaryDiameters[kMaxGrainClasses];
-int gBoundaryCount = 0;
+// done once per run instead of once per cell). So are the boundary sums of
+// the fit over the inner boundaries 1 .. n - 1, the usual range.
+thread_local double gBoundaryDiameters[kMaxGrainClasses];
+thread_local int gBoundaryCount = 0;
+thread_local double gInnerSumX = 0;   // sum of B[k], k = 1 .. n - 1, in that order
+thread_local double gInnerSumXX = 0;  // sum of B[k]^2
 
 void BuildBoundaries(int n, const double* d) {
   if (n == gBoundaryCount && std::memcmp(d, gBoundaryDiameters, sizeof(double) * n) == 0) return;
@@ -42,6 +46,12 @@ void BuildBoundaries(int n, const double* d) {
   gBoundary[0] = phi[0] - (phi[1] - phi[0]) / 2;
   for (int k = 1; k <= n - 1; ++k) gBoundary[k] = phi[k - 1] + (phi[k] - phi[k - 1]) / 2;
   gBoundary[n] = phi[n - 1] + (phi[n - 1] - phi[n - 2]) / 2;
+  gInnerSumX = 0;
+  gInnerSumXX = 0;
+  for (int k = 1; k <= n - 1; ++k) {
+    gInnerSumX = gInnerSumX + gBoundary[k];
+    gInnerSumXX = gInnerSumXX + Power(gBoundary[k], 2.0);
+  }
   std::memcpy(gBoundaryDiameters, d, sizeof(double) * n);
   gBoundaryCount = n;
 }
@@ -101,16 +111,25 @@ void ComputeCellProperties(int n, const double* diameters, double* fractions, do
   }
   C[e] = kCeiling;
 
-  for (int k = a; k <= e; ++k) C[k] = std::log(C[k] / (1 - C[k]));
+  // Logit of the curve. The end points a and e are set to the clamps and
+  // take no part in the fit, so only the inner points are transformed.
+  for (int k = a + 1; k <= e - 1; ++k) C[k] = std::log(C[k] / (1 - C[k]));
 
   // Least-squares line of the logit against the boundaries.
   const int N = e - a - 1;
   double sx = 0, sy = 0, sxy = 0, sxx = 0;
   for (int k = a + 1; k <= e - 1; ++k) {
-    sx = sx + B[k];
     sy = sy + C[k];
     sxy = sxy + B[k] * C[k];
-    sxx = sxx + Power(B[k], 2.0);
+  }
+  if (a == 0 && e == n) {
+    sx = gInnerSumX;
+    sxx = gInnerSumXX;
+  } else {
+    for (int k = a + 1; k <= e - 1; ++k) {
+      sx = sx + B[k];
+      sxx = sxx + Power(B[k], 2.0);
+    }
   }
   const double b = (N * sxy - sx * sy) / (N * sxx - sx * sx);
   const double c = (sy - b * sx) / N;
@@ -137,42 +156,68 @@ void ComputeCellProperties(int n, const double* diameters, double* fractions, do
   *permeability = perm;
 }
 
+namespace {
+
+// What a column carries from one cell up to the next: the median and
+// sorting of the nearest non-empty cell below.
+struct ColumnMemory {
+  double median, sorting;
+  int haveBelow;
+};
+
+// Cell (i, node). An empty cell (class sum at most 1e-5) gets porosity 0,
+// permeability 1e-6 and the median and sorting of the nearest non-empty
+// cell below; with none below (the substrate is gone) those of the
+// substrate's mix, equal parts of every class as the base layer is laid down.
+void ComputeCell(int i, int node, ColumnMemory& memory) {
+  const int C = nGrSz;
+  const double* th = gThGrSz[i][node];
+  double S = 0;
+  for (int j = 0; j < C; ++j) S = S + th[j];
+  for (int j = 0; j < C; ++j) gFractions[j] = S >= kFloor ? th[j] / S : 0;
+
+  double median, sorting, porosity, permeability;
+  if (S > kFloor) {
+    ComputeCellProperties(C, gGrSz, gFractions, &median, &sorting, &porosity, &permeability);
+    memory.median = median;
+    memory.sorting = sorting;
+    memory.haveBelow = 1;
+  } else {
+    if (!memory.haveBelow) {
+      double mix[kMaxGrainClasses], p, k;
+      for (int j = 0; j < C; ++j) mix[j] = 1.0 / C;
+      ComputeCellProperties(C, gGrSz, mix, &memory.median, &memory.sorting, &p, &k);
+      memory.haveBelow = 1;
+    }
+    porosity = 0;
+    permeability = kEmptyPermeability;
+    median = memory.median;
+    sorting = memory.sorting;
+  }
+  gPerm[i][node] = permeability;
+  gPoro[i][node] = porosity;
+  gMedian[i][node] = median;
+  gSorting[i][node] = sorting;
+}
+
+}  // namespace
+
 void ComputeColumnProperties(int16_t node) {
   if (!gArraysAllocated || node < 0 || node > gParams.nx) return;
-  const int C = nGrSz;
-  // Median and sorting of the nearest non-empty cell below; until one is
-  // found, those of the substrate's mix (equal parts of every class, as the
-  // base layer is laid down), computed when first needed.
-  double lastMedian = 0, lastSorting = 0;
-  int haveBelow = 0;
+  ColumnMemory memory{0, 0, 0};
+  for (int i = 0; i < gParams.nframes; ++i) ComputeCell(i, node, memory);
+}
 
-  for (int i = 0; i < gParams.nframes; ++i) {
-    const double* th = gThGrSz[i][node];
-    double S = 0;
-    for (int j = 0; j < C; ++j) S = S + th[j];
-    for (int j = 0; j < C; ++j) gFractions[j] = S >= kFloor ? th[j] / S : 0;
-
-    double median, sorting, porosity, permeability;
-    if (S > kFloor) {
-      ComputeCellProperties(C, gGrSz, gFractions, &median, &sorting, &porosity, &permeability);
-      lastMedian = median;
-      lastSorting = sorting;
-      haveBelow = 1;
-    } else {
-      if (!haveBelow) {
-        double mix[kMaxGrainClasses], p, k;
-        for (int j = 0; j < C; ++j) mix[j] = 1.0 / C;
-        ComputeCellProperties(C, gGrSz, mix, &lastMedian, &lastSorting, &p, &k);
-        haveBelow = 1;
-      }
-      porosity = 0;
-      permeability = kEmptyPermeability;
-      median = lastMedian;
-      sorting = lastSorting;
-    }
-    gPerm[i][node] = permeability;
-    gPoro[i][node] = porosity;
-    gMedian[i][node] = median;
-    gSorting[i][node] = sorting;
+void ComputeColumnsProperties(int16_t first, int16_t last) {
+  if (!gArraysAllocated) return;
+  if (first < 0) first = 0;
+  if (last > gParams.nx) last = static_cast<int16_t>(gParams.nx);
+  constexpr int kBlock = 64;  // columns worked together
+  ColumnMemory memory[kBlock];
+  for (int start = first; start <= last; start += kBlock) {
+    const int end = start + kBlock - 1 < last ? start + kBlock - 1 : last;
+    for (int n = start; n <= end; ++n) memory[n - start] = ColumnMemory{0, 0, 0};
+    for (int i = 0; i < gParams.nframes; ++i)
+      for (int n = start; n <= end; ++n) ComputeCell(i, n, memory[n - start]);
   }
 }

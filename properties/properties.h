@@ -6,6 +6,12 @@
 // Fills gMedian, gSorting, gPoro and gPerm for frames 0 .. nframes - 1 of node.
 void ComputeColumnProperties(int16_t node);
 
+// The same for the columns first .. last, worked time line by time line for
+// memory locality; the values equal those of ComputeColumnProperties for
+// each node. Columns are independent and the working tables belong to the
+// calling thread, so disjoint ranges may be computed on different threads.
+void ComputeColumnsProperties(int16_t first, int16_t last);
+
 // One cell: n classes (at least 2) of diameters (micrometres) and fractions
 // (summing to 1, raised in place to at least 1e-5).
 void ComputeCellProperties(int n, const double* diameters, double* fractions, double* median,

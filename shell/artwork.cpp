@@ -3,6 +3,7 @@
 // texture), so the dialogs look alike from run to run.
 #include "shell/artwork.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -117,13 +118,15 @@ void DrawLagoon(QPainter& painter, Scatter& scatter) {
   lobe.setColorAt(1.0, QColor(214, 206, 160, 0));
   painter.setBrush(lobe);
   painter.drawEllipse(QPointF(IslandBack(inletY) - 3.0, inletY), 10.0, 13.0);
-  // The channel through the delta.
-  painter.setPen(QPen(QColor(55, 120, 150), 1.6));
+  // Channels fanning out over the delta.
+  painter.setPen(QPen(QColor(60, 128, 152), 1.2));
   painter.setBrush(Qt::NoBrush);
-  QPainterPath channel;
-  channel.moveTo(IslandFront(inletY), inletY);
-  channel.cubicTo(58, inletY, 50, inletY - 8, 44, inletY - 14);
-  painter.drawPath(channel);
+  for (double turn : {-9.0, 0.0, 8.0}) {
+    QPainterPath channel;
+    channel.moveTo(IslandBack(inletY), inletY);
+    channel.quadTo(IslandBack(inletY) - 6.0, inletY + turn * 0.3, IslandBack(inletY) - 11.0, inletY + turn);
+    painter.drawPath(channel);
+  }
 }
 
 void DrawIsland(QPainter& painter, Scatter& scatter) {
@@ -159,10 +162,15 @@ void DrawSea(QPainter& painter, Scatter& scatter) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(shoal);
   painter.drawEllipse(QPointF(IslandFront(inletY) + 5.0, inletY), 9.0, 12.0);
-  // Inlet water between the two island ends.
-  painter.fillRect(QRectF(IslandBack(inletY) - 1.0, kInletTop, IslandFront(inletY) - IslandBack(inletY) + 2.0,
-                          kInletBottom - kInletTop),
-                   QColor(70, 140, 160));
+  // Inlet water between the two rounded spit ends.
+  QPainterPath inlet;
+  const double back = IslandBack(inletY) - 1.0, front = IslandFront(inletY) + 1.0;
+  inlet.moveTo(back, kInletTop - 3.0);
+  inlet.cubicTo(back + 6.0, kInletTop + 1.0, front - 4.0, kInletTop - 1.0, front, kInletTop + 1.0);
+  inlet.lineTo(front, kInletBottom - 1.0);
+  inlet.cubicTo(front - 4.0, kInletBottom + 1.0, back + 6.0, kInletBottom - 1.0, back, kInletBottom + 3.0);
+  inlet.closeSubpath();
+  painter.fillPath(inlet, QColor(70, 140, 160));
   // Breakers: white lines parallel to the shore, and scattered wave crests.
   painter.setBrush(Qt::NoBrush);
   for (int line = 0; line < 3; ++line) {
@@ -275,28 +283,21 @@ void DrawSand(QPainter& painter, Scatter& scatter) {
 }
 
 void DrawParasol(QPainter& painter) {
-  const QPointF top(96, 118);
-  painter.setPen(QPen(QColor(120, 90, 60), 2.0));
-  painter.drawLine(top, QPointF(104, 192));
   // Towel under the parasol.
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(60, 120, 200));
-  QPolygonF towel({QPointF(70, 190), QPointF(140, 184), QPointF(150, 204), QPointF(76, 212)});
-  painter.drawPolygon(towel);
+  painter.drawPolygon(QPolygonF({QPointF(70, 190), QPointF(140, 184), QPointF(150, 204), QPointF(76, 212)}));
   painter.setBrush(QColor(250, 250, 250));
   painter.drawPolygon(QPolygonF({QPointF(86, 189), QPointF(96, 188), QPointF(102, 210), QPointF(92, 211)}));
-  // The canopy in alternating segments.
+  // Pole, then the dome of the canopy in alternating segments, seen from the side.
+  painter.setPen(QPen(QColor(120, 90, 60), 2.0));
+  painter.drawLine(QPointF(96, 100), QPointF(100, 194));
+  const QRectF dome(46, 104, 100, 44);
   const int segments = 6;
+  painter.setPen(QPen(QColor(150, 30, 30), 0.8));
   for (int s = 0; s < segments; ++s) {
-    const double a0 = M_PI * (1.0 + static_cast<double>(s) / segments);
-    const double a1 = M_PI * (1.0 + static_cast<double>(s + 1) / segments);
-    QPainterPath piece;
-    piece.moveTo(top);
-    piece.lineTo(top + QPointF(52 * std::cos(a0), 22 * std::sin(a0) + 16));
-    piece.lineTo(top + QPointF(52 * std::cos(a1), 22 * std::sin(a1) + 16));
-    piece.closeSubpath();
     painter.setBrush(s % 2 ? QColor(250, 250, 245) : QColor(220, 50, 50));
-    painter.drawPath(piece);
+    painter.drawPie(dome, s * 180 * 16 / segments, 180 * 16 / segments);
   }
 }
 
@@ -396,7 +397,13 @@ QImage DrawLogo() {
   QFont font(QStringLiteral("DejaVu Serif"));
   font.setStyleHint(QFont::Serif);
   font.setBold(true);
-  font.setPixelSize(30);
+  // The largest size up to 30 pixels at which the name fits beside the picture.
+  const int room = kLogoWidth - 66;
+  int size = 30;
+  for (; size > 10; --size) {
+    font.setPixelSize(size);
+    if (QFontMetrics(font).horizontalAdvance(QStringLiteral("Tarnek")) <= room) break;
+  }
   painter.setFont(font);
   painter.setPen(QColor(20, 50, 100));
   painter.drawText(QRectF(64, 0, kLogoWidth - 64, 40), Qt::AlignLeft | Qt::AlignVCenter,

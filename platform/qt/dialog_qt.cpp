@@ -11,11 +11,13 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -109,6 +111,45 @@ class TemplateRadioButton : public QRadioButton {
  private:
   int group_;
 };
+
+// A group box drawn as the classic dialog manager draws it: an etched frame
+// whose top line runs through the middle of the title. It is only a frame;
+// the controls it encloses are its siblings.
+class TemplateGroupBox : public QGroupBox {
+ public:
+  TemplateGroupBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const int top = metrics.height() / 2;
+    const QRect frame = rect().adjusted(0, top, -2, -2);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(frame);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawRect(frame.translated(1, 1));
+    const QString shown = StaticText(title().toLatin1().constData());
+    if (shown.isEmpty()) return;
+    const QRect label(8, 0, metrics.horizontalAdvance(shown) + 4, metrics.height());
+    painter.fillRect(label, palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(label.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
+  }
+};
+
+// A static text. One that has room for a single line only does not wrap;
+// when the stand-in face is wider than the template's face it is narrowed
+// just enough to fit its box.
+void FitStaticText(QLabel* label, const QRect& rect, int lineHeight) {
+  if (rect.height() >= 2 * lineHeight) return;
+  label->setWordWrap(false);
+  const int width = label->fontMetrics().horizontalAdvance(label->text());
+  if (width <= rect.width() || width == 0) return;
+  QFont narrow = label->font();
+  narrow.setStretch(std::max(75, rect.width() * 100 / width));
+  label->setFont(narrow);
+}
 
 class TemplateEdit;
 
@@ -232,7 +273,7 @@ QWidget* TemplateDialog::MakeWidget(const DialogControl& control, int group,
   QWidget* widget = nullptr;
   switch (control.kind) {
     case CtlGroupBox: {
-      auto* box = new QGroupBox(text, this);
+      auto* box = new TemplateGroupBox(text, this);
       box->setFocusPolicy(Qt::NoFocus);
       widget = box;
       break;
@@ -244,6 +285,7 @@ QWidget* TemplateDialog::MakeWidget(const DialogControl& control, int group,
       label->setWordWrap(true);
       label->setAlignment(Qt::AlignTop |
                           (control.kind == CtlCentredText ? Qt::AlignHCenter : Qt::AlignLeft));
+      FitStaticText(label, rect, units.y);
       widget = label;
       break;
     }
@@ -530,13 +572,16 @@ QFont DialogTemplateFont(const char* face, int points) {
 }
 
 // The horizontal base unit is the average width of the 52 letters, rounded
-// as the classic dialog manager rounds it; the vertical one the font's
-// character height.
+// as the classic dialog manager rounds it; the vertical one the character
+// cell height, ascent and descent each rounded up to whole pixels as the
+// classic text metrics of an outline font are.
 DialogBaseUnits DialogFontBaseUnits(const QFont& font) {
   const QFontMetrics metrics(font);
   const int letters =
       metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  return {(letters / 26 + 1) / 2, metrics.height()};
+  const QFontMetricsF exact(font);
+  const int height = static_cast<int>(std::ceil(exact.ascent()) + std::ceil(exact.descent()));
+  return {(letters / 26 + 1) / 2, height};
 }
 
 QRect DialogUnitsToPixels(const DialogBaseUnits& units, int x, int y, int width, int height) {

@@ -5,10 +5,13 @@
 // of small polygons and a QPainter call per cell costs too much. Text and
 // pens wider than one pixel go through a QPainter on the same image; the
 // raster engine writes at once, so both kinds of drawing keep their order.
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPolygon>
 #include <QString>
@@ -217,7 +220,16 @@ class QtPictureSurface final : public PictureSurface {
   }
   int SaveImage(const char* path) const override {
     if (!path) return 0;
-    return image_.save(QString::fromLocal8Bit(path)) ? 1 : 0;
+    // QImage::save reports success even when the disk is full; the file's
+    // own flush tells.
+    QFile file(QString::fromLocal8Bit(path));
+    const QByteArray format = QFileInfo(file.fileName()).suffix().toLower().toLatin1();
+    if (!QImageWriter::supportedImageFormats().contains(format)) return 0;
+    QImageWriter writer(&file, format);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
+    bool written = writer.write(image_) && file.flush();
+    file.close();
+    return written && file.error() == QFileDevice::NoError ? 1 : 0;
   }
   void Flush() override { EndPainter(); }
   const uint32_t* ScanLine(int y) const override {

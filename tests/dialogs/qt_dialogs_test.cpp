@@ -184,8 +184,9 @@ TEST_F(QtDialogTest, TheRealDialogsOpenWithTheirValues) {
         EXPECT_EQ(static_cast<QLabel*>(QtDialogItem(gOpen, 110))->text(), "31 Jan 2002");
         EXPECT_FALSE(static_cast<QLabel*>(QtDialogItem(gOpen, 111))->pixmap().isNull());
       }
-      if (d.id == kParameterDialog)
+      if (d.id == kParameterDialog) {
         EXPECT_EQ(static_cast<QLineEdit*>(QtDialogItem(gOpen, 112))->text(), "0.500");
+      }
       if (d.id == kDelayDialog) {
         EXPECT_EQ(static_cast<QLineEdit*>(QtDialogItem(gOpen, 102))->text(), "250");
         EXPECT_TRUE(static_cast<QRadioButton*>(QtDialogItem(gOpen, 104))->isChecked());

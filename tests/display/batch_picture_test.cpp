@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Run(const std::string& command) {
+std::string Capture(const std::string& command) {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return out;
@@ -48,15 +48,15 @@ TEST(BatchPicture, PngOfTheFinishedSection) {
   EXPECT_EQ(gView.lastNode, 20);
   EXPECT_EQ(gView.elevTop, 5);
   EXPECT_EQ(gView.elevBottom, -5);
-  EXPECT_EQ(Run("identify -format '%w %h %m' " + path), "800 600 PNG");
+  EXPECT_EQ(Capture("identify -format '%w %h %m' " + path), "800 600 PNG");
   // 1 m above the base at node 2, in the first layer: lagoon green.
   const int x = NodeToX(2), y = ElevationToY(gStratFrame[0][2] + 1.0);
   const std::string pixel =
-      Run("convert " + path + " -format '%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+      Capture("convert " + path + " -format '%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
           "}.r)],%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.g)],%[fx:int(255*p{" +
           std::to_string(x) + "," + std::to_string(y) + "}.b)]' info:");
   EXPECT_EQ(pixel, "0,146,100");
-  EXPECT_EQ(Run("convert " + path + " -format '%[fx:int(255*p{799,599}.r)]' info:"), "255");
+  EXPECT_EQ(Capture("convert " + path + " -format '%[fx:int(255*p{799,599}.r)]' info:"), "255");
 
   options.layout = "wheeler";
   options.pictureFile = "/nonexistent-dir/x.png";

@@ -63,7 +63,9 @@ plot_colours() {
 # Darkest grey level (0 black .. 1 white) of a menu row: enabled text is black, greyed text light.
 row_darkness() { convert "$WORK/$1.png" -crop "$2" +repage -colorspace Gray -format '%[fx:minima]' info:; }
 open_simulation_menu() { xdotool mousemove 112 8 click 1; sleep 0.6; }
-close_menu() { xdotool key Escape; sleep 0.3; }
+# A click on the empty part of the menu bar closes the menu and leaves the
+# bar inactive (Esc would leave the bar active and take the next keys).
+close_menu() { xdotool mousemove 800 8 click 1; sleep 0.3; }
 
 # ---- a full run from Ctrl+R -------------------------------------------------
 focus

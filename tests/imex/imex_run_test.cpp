@@ -74,7 +74,7 @@ class DefaultRunDeckTest : public DeckTest {
   void TearDown() override {}  // the run's arrays serve every test of the suite
   static std::string* deck_;
 
-  static constexpr int kW1 = 50, kW3 = 63, kLayers = 400, kColumns = 14;
+  static constexpr int kW1 = 50, kW3 = 63, kLayers = 400;  // 14 columns
 };
 std::string* DefaultRunDeckTest::deck_ = nullptr;
 

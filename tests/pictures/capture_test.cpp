@@ -172,15 +172,17 @@ TEST_F(CaptureTest, NothingToCapture) {
 }
 
 TEST_F(CaptureTest, UnreadableScreenFallsBackToTheWindowsPicture) {
+  // The window's own rendering is not cut by the screen: the whole client
+  // area, which shows the picture from its top left corner.
   gFake.grabWorks = 0;
-  gFake.client = {-30, -10, 70, 40};  // the visible part starts at picture pixel (30, 10)
+  gFake.client = {-30, -10, 70, 40};
   uint8_t* dib = CaptureClientArea(window_);
   ASSERT_NE(dib, nullptr);
   EXPECT_EQ(gFake.grabs, 1);
-  ExpectTrueColourHeader(dib, 70, 40);
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 70; ++x)
-      ASSERT_EQ(DibPixel24(dib, x, y), PictureArgb(*picture_, 30 + x, 10 + y)) << x << "," << y;
+  ExpectTrueColourHeader(dib, 100, 50);
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 100; ++x)
+      ASSERT_EQ(DibPixel24(dib, x, y), PictureArgb(*picture_, x, y)) << x << "," << y;
   FreeDib(dib);
 
   // A window larger than the picture gets the picture's pixels only.
@@ -189,6 +191,10 @@ TEST_F(CaptureTest, UnreadableScreenFallsBackToTheWindowsPicture) {
   ASSERT_NE(dib, nullptr);
   ExpectTrueColourHeader(dib, 201, 123);
   FreeDib(dib);
+
+  // Wholly off the screen there is still nothing to capture.
+  gFake.client = {-200, 10, -20, 50};
+  EXPECT_EQ(CaptureClientArea(window_), nullptr);
 }
 
 TEST_F(CaptureTest, WithoutScreenServicesTheWholePictureIsTaken) {

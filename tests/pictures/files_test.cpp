@@ -2,6 +2,8 @@
 // boxes of every failure. Files are read back by tiffinfo and ImageMagick.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 
@@ -163,7 +165,6 @@ TEST_F(PictureFiles, WriteFailuresAreReported) {
       {PictureMetafile, "/no-such-folder/x.wmf", "WARNING", "Could not write the picture file"},
       {PictureSvg, "/dev/full", "WARNING", "Could not write the picture file /dev/full"},
       {PictureSvg, "/no-such-folder/x.svg", "WARNING", "Could not write the picture file"},
-      {PicturePng, "/no-such-folder/x.png", "WARNING", "Could not write the picture file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(c.type));
@@ -174,7 +175,6 @@ TEST_F(PictureFiles, WriteFailuresAreReported) {
       case PictureTiff: result = WriteTiffFile(window_, c.name); break;
       case PictureMetafile: result = WriteMetafile(c.name, PictureFrame(201, 123)); break;
       case PictureSvg: result = WriteSvgFile(c.name, 201, 123); break;
-      case PicturePng: result = WritePngFile(c.name); break;
     }
     EXPECT_EQ(result, 0);
     ASSERT_FALSE(boxes_.boxes().empty());
@@ -258,4 +258,29 @@ TEST_F(PictureFiles, CancelWritesAndShowsNothing) {
   EXPECT_EQ(boxes_.boxes()[0].flags, MbIconError);
   EXPECT_EQ(boxes_.boxes()[0].owner, window_);
   EXPECT_TRUE(std::filesystem::is_empty(folder_));
+}
+
+TEST_F(PictureFiles, PngFileHoldsThePictureAndReportsFailures) {
+  std::unique_ptr<PictureSurface> qtPicture(CreatePictureSurface(60, 40));
+  ASSERT_NE(qtPicture, nullptr);
+  qtPicture->FillRect(0, 0, 60, 40, kWhiteBrush);
+  qtPicture->FillRect(10, 5, 30, 25, {BrushSolid, MakeRgb(200, 30, 90)});
+  gPicture = qtPicture.get();
+  std::string name = Path("picture.png");
+  ASSERT_EQ(WritePngFile(name.c_str()), 1);
+  EXPECT_TRUE(boxes_.boxes().empty());
+  if (!FindTool("convert").empty()) {
+    EXPECT_TRUE(ImageMagickRgb(name, 60, 40) == PictureRgb(*qtPicture, 0, 0, 60, 40));
+  }
+
+  std::string full = Path("full.png");  // a PNG name on a full disk
+  ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+  for (const std::string& bad : {full, std::string("/no-such-folder/x.png")}) {
+    boxes_.clear();
+    EXPECT_EQ(WritePngFile(bad.c_str()), 0) << bad;
+    ASSERT_EQ(boxes_.boxes().size(), 1u) << bad;
+    EXPECT_EQ(boxes_.boxes()[0].caption, "WARNING");
+    EXPECT_EQ(boxes_.boxes()[0].text, "Could not write the picture file " + bad);
+  }
+  gPicture = picture_.get();
 }

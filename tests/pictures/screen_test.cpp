@@ -10,9 +10,12 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "export/capture.h"
+#include "export/picturefiles.h"
 #include "platform/qt/screen_qt.h"
 
 namespace {
@@ -118,6 +121,17 @@ TEST_F(ScreenCapture, ACoveringWindowIsCaptured) {
   EXPECT_EQ(DibPixel(dib, 10, 10), PatternColour(10, 10).rgb());
   EXPECT_EQ(DibPixel(dib, 80, 60), qRgb(10, 200, 30));  // under the cover
   FreeDib(dib);
+}
+
+TEST_F(ScreenCapture, SavedBitmapHoldsTheScreen) {
+  ShowAt(300, 100, 64, 48);
+  std::string name = testing::TempDir() + "/screen_capture.bmp";
+  ASSERT_EQ(SavePictureAs(&window_, name.c_str(), PictureBitmap), 1);
+  QImage image(QString::fromStdString(name));
+  ASSERT_EQ(image.size(), QSize(64, 48));
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(image.pixel(x, y), PatternColour(x, y).rgb()) << x << "," << y;
+  std::remove(name.c_str());
 }
 
 int main(int argc, char** argv) {

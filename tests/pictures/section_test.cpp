@@ -77,7 +77,7 @@ TEST_F(Section, BitmapAndTiffHoldThePicture) {
   if (FindTool("convert").empty()) GTEST_SKIP() << "ImageMagick convert is not installed";
   MessageBoxRecorder boxes;
   std::vector<uint8_t> expected = PictureRgb(*gPicture, 0, 0, kWidth, kHeight);
-  for (const char* name : {"batch.bmp", "batch.tif"}) {
+  for (const char* name : {"batch.bmp", "batch.tif", "batch.png"}) {
     ASSERT_EQ(WriteBatchPictureFile(Path(name).c_str()), 1) << name;
     EXPECT_TRUE(ImageMagickRgb(Path(name), kWidth, kHeight) == expected) << name;
   }

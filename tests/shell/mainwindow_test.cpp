@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "display/colours.h"
+#include "display/render.h"
 #include "display/view.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
@@ -62,6 +63,10 @@ void RecordDialog(WindowHandle dialog, int templateId) {
   }
   SendDialogCommand(dialog, IdOkButton);
 }
+
+// Counts the copies of the picture to the window (every RefreshPicture).
+int gRefreshes = 0;
+void CountRefresh() { ++gRefreshes; }
 
 std::set<int> gHeldKeys;
 int FakeKeyDown(KeyCode key) { return gHeldKeys.count(key) ? 1 : 0; }
@@ -192,10 +197,15 @@ class ShellTest : public QObject {
   }
 
   void greyedItemKeysSendNothing() {
-    // Idle: Space, Ctrl+Space and Esc belong to greyed items.
+    // Idle: Space, Ctrl+Space and Esc belong to greyed items. Pause would
+    // refresh the picture even when idle, were its key delivered.
+    SetPictureCopyHook(CountRefresh);
+    gRefreshes = 0;
     QTest::keyClick(view(), Qt::Key_Space);
     QTest::keyClick(view(), Qt::Key_Space, Qt::ControlModifier);
     QTest::keyClick(view(), Qt::Key_Escape);
+    QCOMPARE(gRefreshes, 0);
+    InstallShellHooks();
     QCOMPARE(gRunState.load(), int32_t(RunIdle));
     QVERIFY2(CurrentRunMenu() == kIdleMenu, MenuText(CurrentRunMenu()));
     // The keys of the items that always stay greyed.
@@ -213,10 +223,14 @@ class ShellTest : public QObject {
     QCOMPARE(gStratFrame, frames);
     QVERIFY(gTimePassed >= before);
     QCOMPARE(gRunState.load(), int32_t(RunRunning));
-    // Paused: Space is greyed, the run stays paused.
+    // Paused: Space is greyed; a delivered Pause would refresh again.
     QTest::keyClick(view(), Qt::Key_Space);
     QCOMPARE(gRunState.load(), int32_t(RunPaused));
+    SetPictureCopyHook(CountRefresh);
+    gRefreshes = 0;
     QTest::keyClick(view(), Qt::Key_Space);
+    QCOMPARE(gRefreshes, 0);
+    InstallShellHooks();
     QCOMPARE(gRunState.load(), int32_t(RunPaused));
     QVERIFY2(CurrentRunMenu() == kPausedMenu, MenuText(CurrentRunMenu()));
   }

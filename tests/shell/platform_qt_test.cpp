@@ -1,0 +1,252 @@
+// The Qt message boxes, file dialogs and key state under the offscreen
+// platform: real widgets, answered by a timer that drives whichever modal
+// window is open.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/filedialog.h"
+#include "platform/msgbox.h"
+#include "platform/qt/services_qt.h"
+#include "platform/window.h"
+
+namespace {
+
+// Steps run in order, each once the modal window it expects is open; a step
+// returns false to wait for another poll. Bounded: gives up after 5 s.
+class ModalScript : public QObject {
+ public:
+  using Step = std::function<bool(QWidget* modal)>;
+  explicit ModalScript(std::vector<Step> steps) : steps_(std::move(steps)) {
+    timer_.setInterval(20);
+    connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+    timer_.start();
+  }
+  size_t done() const { return next_; }
+
+ private:
+  void poll() {
+    if (next_ >= steps_.size()) {
+      timer_.stop();
+      return;
+    }
+    if (++polls_ > 250) {  // the expected window never came: do not hang
+      timer_.stop();
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      return;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && steps_[next_](modal)) ++next_;
+  }
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  int polls_ = 0;
+  QTimer timer_;
+};
+
+QMessageBox* AsBox(QWidget* modal) { return qobject_cast<QMessageBox*>(modal); }
+QFileDialog* AsFileDialog(QWidget* modal) { return qobject_cast<QFileDialog*>(modal); }
+
+ModalScript::Step PressBoxButton(QMessageBox::StandardButton button, QString* text = nullptr,
+                                 QString* title = nullptr, QMessageBox::Icon* icon = nullptr) {
+  return [=](QWidget* modal) {
+    QMessageBox* box = AsBox(modal);
+    if (!box) return false;
+    if (text) *text = box->text();
+    if (title) *title = box->windowTitle();
+    if (icon) *icon = box->icon();
+    box->button(button)->click();
+    return true;
+  };
+}
+
+ModalScript::Step ChooseFile(const QString& name, QString* title = nullptr, QStringList* filters = nullptr) {
+  return [=](QWidget* modal) {
+    QFileDialog* dialog = AsFileDialog(modal);
+    if (!dialog) return false;
+    if (title) *title = dialog->windowTitle();
+    if (filters) *filters = dialog->nameFilters();
+    dialog->selectFile(name);
+    static_cast<QDialog*>(dialog)->accept();
+    return true;
+  };
+}
+
+ModalScript::Step CancelFileDialog() {
+  return [](QWidget* modal) {
+    QFileDialog* dialog = AsFileDialog(modal);
+    if (!dialog) return false;
+    dialog->reject();
+    return true;
+  };
+}
+
+FileDialogRequest WellsSaveRequest(char* buffer) {
+  FileDialogRequest request;
+  request.title = "Export Wells";
+  request.filters[0] = {"Tarnek Well File (*.twf)", "*.twf"};
+  request.filterCount = 1;
+  request.fileName = buffer;
+  request.save = 1;
+  request.overwritePrompt = 1;
+  request.defaultExtension = "*";
+  return request;
+}
+
+}  // namespace
+
+class PlatformQtTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    QDir::setCurrent(dir_.path());
+    InstallQtMessageBoxes();
+    InstallQtFileDialogs();
+    InstallQtWindowServices();
+  }
+
+  void yesNoBox() {
+    QString text, title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    ModalScript no({PressBoxButton(QMessageBox::No, &text, &title, &icon)});
+    QCOMPARE(ShowMessageBox(nullptr, "Quit?\n\n\n", "Exit", MbYesNo | MbIconWarning), int(IdNo));
+    QCOMPARE(text, QStringLiteral("Quit?\n\n\n"));
+    QCOMPARE(title, QStringLiteral("Exit"));
+    QCOMPARE(icon, QMessageBox::Warning);
+    ModalScript yes({PressBoxButton(QMessageBox::Yes)});
+    QCOMPARE(ShowMessageBox(nullptr, "Quit?\n\n\n", "Exit", MbYesNo | MbIconWarning), int(IdYes));
+  }
+
+  void okBoxes() {
+    struct Case {
+      int flags;
+      QMessageBox::Icon icon;
+    };
+    for (const Case& c : {Case{MbOk, QMessageBox::NoIcon}, Case{MbOk | MbIconError, QMessageBox::Critical},
+                          Case{MbOk | MbIconExclamation, QMessageBox::Warning}}) {
+      QMessageBox::Icon icon = QMessageBox::NoIcon;
+      ModalScript ok({PressBoxButton(QMessageBox::Ok, nullptr, nullptr, &icon)});
+      QCOMPARE(ShowMessageBox(nullptr, "Could not open file", "WARNING", c.flags), int(IdOk));
+      QCOMPARE(icon, c.icon);
+    }
+  }
+
+  // A box from another thread does not make that thread wait; the window
+  // shows it on the user-interface thread.
+  void okBoxFromAnotherThread() {
+    int answer = 0;
+    std::thread other([&] { answer = ShowMessageBox(nullptr, "curve", "Out of Memory", MbOk | MbIconError); });
+    other.join();
+    QCOMPARE(answer, int(IdOk));
+    QString text;
+    ModalScript ok({PressBoxButton(QMessageBox::Ok, &text)});
+    QVERIFY(QTest::qWaitFor([&] { return ok.done() == 1; }, 5000));
+    QCOMPARE(text, QStringLiteral("curve"));
+  }
+
+  void saveDialogAddsExtensionAndAsksBeforeReplacing() {
+    char name[kFileNameSize] = "";
+    QString title;
+    QStringList filters;
+    {
+      ModalScript script({ChooseFile(QStringLiteral("logs"), &title, &filters)});
+      FileDialogRequest request = WellsSaveRequest(name);
+      QCOMPARE(ShowFileDialog(request), 1);
+    }
+    QCOMPARE(title, QStringLiteral("Export Wells"));
+    QCOMPARE(filters, QStringList{QStringLiteral("Tarnek Well File (*.twf)")});
+    const QString expected = QDir(dir_.path()).filePath(QStringLiteral("logs.twf"));
+    QCOMPARE(QString::fromLocal8Bit(name), expected);
+
+    // The final name exists: No returns to the dialog, a cancel there ends it.
+    QFile existing(expected);
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    QString question;
+    {
+      ModalScript script({ChooseFile(QStringLiteral("logs")), PressBoxButton(QMessageBox::No, &question),
+                          CancelFileDialog()});
+      FileDialogRequest request = WellsSaveRequest(name);
+      QCOMPARE(ShowFileDialog(request), 0);
+      QCOMPARE(FileDialogExtendedError(), 0ul);
+      QCOMPARE(script.done(), size_t(3));
+    }
+    QCOMPARE(question, expected + QStringLiteral(" already exists.\nDo you want to replace it?"));
+    {
+      ModalScript script({ChooseFile(QStringLiteral("logs")), PressBoxButton(QMessageBox::Yes)});
+      FileDialogRequest request = WellsSaveRequest(name);
+      QCOMPARE(ShowFileDialog(request), 1);
+    }
+    QCOMPARE(QString::fromLocal8Bit(name), expected);
+  }
+
+  void nameTooLongIsAnExtendedError() {
+    char name[kFileNameSize] = "";
+    ModalScript script({ChooseFile(QString(300, QChar('w')))});
+    FileDialogRequest request = WellsSaveRequest(name);
+    request.overwritePrompt = 0;
+    QCOMPARE(ShowFileDialog(request), 0);
+    QCOMPARE(FileDialogExtendedError(), kFileDialogBufferTooSmall);
+  }
+
+  // "All files (*.*)" lists names without a dot as well.
+  void allFilesFilterShowsEveryFile() {
+    QFile plain(QDir(dir_.path()).filePath(QStringLiteral("README")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    char name[kFileNameSize] = "";
+    QStringList modelFilters;
+    ModalScript script({[&](QWidget* modal) {
+      QFileDialog* dialog = AsFileDialog(modal);
+      if (!dialog) return false;
+      if (auto* model = dialog->findChild<QFileSystemModel*>()) modelFilters = model->nameFilters();
+      dialog->selectFile(QStringLiteral("README"));
+      static_cast<QDialog*>(dialog)->accept();
+      return true;
+    }});
+    FileDialogRequest request;
+    request.title = "Import Wells";
+    request.filters[0] = {"All files (*.*)", "*.*"};
+    request.filters[1] = {"Tarnek Well File (*.twf)", "*.twf"};
+    request.filterCount = 2;
+    request.fileName = name;
+    QCOMPARE(ShowFileDialog(request), 1);
+    QCOMPARE(modelFilters, QStringList{QStringLiteral("*")});
+    QVERIFY(QString::fromLocal8Bit(name).endsWith(QStringLiteral("/README")));
+  }
+
+  void spaceKeyState() {
+    QWidget target;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(&target, &press);
+    QCOMPARE(IsKeyDown(KeySpace), 1);
+    QApplication::sendEvent(&target, &repeatUp);  // a held key's repeat is no key-up
+    QCOMPARE(IsKeyDown(KeySpace), 1);
+    QApplication::sendEvent(&target, &up);
+    QCOMPARE(IsKeyDown(KeySpace), 0);
+    QCOMPARE(IsKeyDown(KeyShift), 0);
+  }
+};
+
+QTEST_MAIN(PlatformQtTest)
+#include "platform_qt_test.moc"
