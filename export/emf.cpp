@@ -35,9 +35,16 @@ class MetafileSurface final : public DrawSurface {
 
   // Ends the recording and closes the file; 1 when everything was written.
   int Close() {
-    HENHMETAFILE metafile = CloseEnhMetaFileWithFILE(dc_);
-    int written = metafile != 0;
-    if (metafile) DeleteEnhMetaFile(metafile);
+    // libEMF writes the records here and throws when the stream fails (a
+    // full disk): that is a failed write, not the end of the program.
+    int written = 0;
+    try {
+      HENHMETAFILE metafile = CloseEnhMetaFileWithFILE(dc_);
+      written = metafile != 0;
+      if (metafile) DeleteEnhMetaFile(metafile);
+    } catch (...) {
+      written = 0;
+    }
     if (std::fflush(file_) != 0 || std::ferror(file_)) written = 0;
     if (std::fclose(file_) != 0) written = 0;
     return written;
@@ -165,7 +172,12 @@ MetafileSurface* CreateMetafileSurface(const char* path, const MetafileFrame& fr
   FILE* file = std::fopen(path, "wb");
   if (!file) return nullptr;
   RECT rect{frame.left, frame.top, frame.right, frame.bottom};
-  HDC dc = CreateEnhMetaFileWithFILEA(0, file, &rect, nullptr);
+  HDC dc = 0;
+  try {
+    dc = CreateEnhMetaFileWithFILEA(0, file, &rect, nullptr);
+  } catch (...) {
+    dc = 0;
+  }
   if (!dc) {
     std::fclose(file);
     return nullptr;

@@ -99,30 +99,35 @@ void CountWorker(int change) {
 // one column after the other. Every worker passes a safe point before each
 // block. 0 when the run was stopped.
 int ComputeSectionProperties() {
-  constexpr int kBlockNodes = 16;         // columns per block of work
+  constexpr int kMaxBlockNodes = 16;      // columns per block of work, at most
   constexpr double kParallelCells = 2e4;  // smaller sections stay on one thread
   constexpr unsigned kMaxThreads = 8;
   const int nodes = gParams.nx + 1;
-  const int blocks = (nodes + kBlockNodes - 1) / kBlockNodes;
+
+  unsigned threads = 1;
+  if (static_cast<double>(gParams.nframes) * nodes >= kParallelCells) {
+    threads = std::thread::hardware_concurrency();
+    if (threads > kMaxThreads) threads = kMaxThreads;
+    if (threads < 1) threads = 1;
+  }
+  // Some four blocks per thread, so that uneven columns even out.
+  int blockNodes = nodes / static_cast<int>(4 * threads);
+  if (blockNodes > kMaxBlockNodes) blockNodes = kMaxBlockNodes;
+  if (blockNodes < 1) blockNodes = 1;
+  const int blocks = (nodes + blockNodes - 1) / blockNodes;
+  if (threads > static_cast<unsigned>(blocks)) threads = static_cast<unsigned>(blocks);
   std::atomic<int> next{0};
   auto work = [&] {
     for (;;) {
       if (!SafePoint()) return;
       const int block = next++;
       if (block >= blocks) return;
-      const int first = block * kBlockNodes;
-      const int last = first + kBlockNodes - 1 < nodes - 1 ? first + kBlockNodes - 1 : nodes - 1;
+      const int first = block * blockNodes;
+      const int last = first + blockNodes - 1 < nodes - 1 ? first + blockNodes - 1 : nodes - 1;
       ComputeColumnsProperties(static_cast<int16_t>(first), static_cast<int16_t>(last));
     }
   };
 
-  unsigned threads = 1;
-  if (static_cast<double>(gParams.nframes) * nodes >= kParallelCells) {
-    threads = std::thread::hardware_concurrency();
-    if (threads > kMaxThreads) threads = kMaxThreads;
-    if (threads > static_cast<unsigned>(blocks)) threads = static_cast<unsigned>(blocks);
-    if (threads < 1) threads = 1;
-  }
   std::thread helpers[kMaxThreads];
   unsigned started = 0;
   for (unsigned h = 1; h < threads; ++h) {
@@ -253,6 +258,7 @@ void Run() {
   if (!PrepareRun()) return;
   BeginRun();
   CallHook(gHooks.updateRunMenu);
+  if (gWorkerThread.joinable()) gWorkerThread.detach();  // Run from the last run's own hook
   gWorkerThread = std::thread(SimulationThread);
 }
 

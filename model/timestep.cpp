@@ -39,7 +39,11 @@ int16_t ClampToInner(int n) {
 double BypassPower(double z) {
   double x = (z - gSeaLevel) / kBypassScale - kBypassScale;
   if (x > kBypassCap) x = kBypassCap;
-  return Power(kBypassBase, kBypassFactor * x);
+  const double exponent = kBypassFactor * x;
+  // Far below sea level the power is below the smallest double (base^-800
+  // is about 1e-348) and pow returns exactly 0: skip the call.
+  if (exponent < -800) return 0;
+  return Power(kBypassBase, exponent);
 }
 
 // Step 7 at node n: erode depth E = dt * gSedDetachAll[n] back through the

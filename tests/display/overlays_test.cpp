@@ -205,6 +205,13 @@ TEST_F(Overlays, WellsOutsideTheWindowAreSkipped) {
   EXPECT_TRUE(SameColour(Pixel(50, y), kBlack)) << "well at firstNode";
   for (int x = 52; x < 950; ++x)
     ASSERT_FALSE(Pixel(x, ElevationToY(gStratFrame[2][10]) - 3) == kBlack) << x;
+  // A well at lastNode is drawn: its line's left column survives the wipe
+  // of the right margin.
+  gParams.wellpositions[0] = 15;
+  RenderPicture();
+  const int y15 = ElevationToY(gStratFrame[2][15]);
+  EXPECT_TRUE(SameColour(Pixel(949, y15), kBlack));
+  EXPECT_TRUE(SameColour(Pixel(950, y15), kWhite));
 }
 
 // Imported wells: at the grid's ends, beyond it, with no, one or two samples.

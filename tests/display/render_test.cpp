@@ -226,6 +226,21 @@ TEST_F(Render, DegenerateViews) {
   EXPECT_TRUE(SameColour(Pixel(365, 360), Slot(0)));
 }
 
+TEST_F(Render, SelectDisplayPropertyChecksSetsAndRedraws) {
+  static int checked = 0, copies = 0;
+  checked = copies = 0;
+  SetPropertyMenuCheckHook([](int id) { checked = id; });
+  SetPictureCopyHook([] { ++copies; });
+  gFacies[2][7] = FaciesLagoon;
+  SelectDisplayProperty(11870);
+  EXPECT_EQ(checked, 11870);
+  EXPECT_EQ(gView.property, Facies);
+  EXPECT_EQ(copies, 1);
+  EXPECT_TRUE(SameColour(Pixel(365, 360), MakeRgb(0, 146, 100)));
+  SetPropertyMenuCheckHook(nullptr);
+  SetPictureCopyHook(nullptr);
+}
+
 TEST_F(Render, RefreshPictureCopiesThroughTheHook) {
   static int copies = 0;
   copies = 0;

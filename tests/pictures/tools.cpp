@@ -43,9 +43,27 @@ const uint32_t* MemoryPicture::ScanLine(int y) const {
   return pixels_.data() + static_cast<size_t>(y * width_);
 }
 
+namespace {
+
+std::filesystem::path RunFolder() {
+  return std::filesystem::path(testing::TempDir()) / ("tarnek_pictures_" + std::to_string(getpid()));
+}
+
+// Removes the run's files at the end unless TARNEK_KEEP_PICTURES is set (to
+// look at the pictures).
+class RemoveRunFolder : public testing::Environment {
+ public:
+  void TearDown() override {
+    if (!std::getenv("TARNEK_KEEP_PICTURES")) std::filesystem::remove_all(RunFolder());
+  }
+};
+const testing::Environment* const gRemoveRunFolder =
+    testing::AddGlobalTestEnvironment(new RemoveRunFolder);
+
+}  // namespace
+
 std::string TempFolder(const std::string& name) {
-  std::filesystem::path path = std::filesystem::path(testing::TempDir()) /
-                               ("tarnek_pictures_" + std::to_string(getpid())) / name;
+  std::filesystem::path path = RunFolder() / name;
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
   return path.string();

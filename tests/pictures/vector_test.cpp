@@ -2,6 +2,8 @@
 // by emf2svg and rsvg; the rendered pixels are checked with Qt's reader.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QImage>
 
 #include "export/emf.h"
@@ -132,6 +134,22 @@ TEST(VectorSurfaces, SvgDrawingRendersLikeThePicture) {
   EXPECT_EQ(image.pixel(100, 100), qRgb(0, 0, 0));
   EXPECT_EQ(image.pixel(100, 99), qRgb(255, 255, 255));
   EXPECT_EQ(image.pixel(100, 101), qRgb(255, 255, 255));
+}
+
+TEST(VectorSurfaces, FullDiskIsAFailedWrite) {
+  // Enough records that the writes reach the disk before the end.
+  std::string full = TempFolder("full") + "/full";
+  ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+  MetafileSurface* metafile = CreateMetafileSurface(full.c_str(), PictureFrame(kWidth, kHeight));
+  ASSERT_NE(metafile, nullptr);
+  SvgSurface* svg = CreateSvgSurface(full.c_str(), kWidth, kHeight);
+  ASSERT_NE(svg, nullptr);
+  for (int i = 0; i < 2000; ++i) {
+    DrawScript(MetafileDrawSurface(metafile));
+    DrawScript(SvgDrawSurface(svg));
+  }
+  EXPECT_EQ(CloseMetafileSurface(metafile), 0);
+  EXPECT_EQ(CloseSvgSurface(svg), 0);
 }
 
 TEST(VectorSurfaces, MissingFolderGivesNoSurface) {
