@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint64_t kGoldenDefaultRun = 0x0969aee110093ab3ull;
-
 TEST_F(ModelTest, DefaultRunMatchesGoldenHash) {
   ASSERT_EQ(PrepareRun(), 1);
   ASSERT_EQ(WaveBaseTest(), 1);

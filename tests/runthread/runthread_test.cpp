@@ -11,6 +11,7 @@
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "tests/model/section_hash.h"
 #include "tests/support/recorder.h"
 
 namespace {
@@ -76,6 +77,35 @@ TEST_F(RunThreadTest, RunEndsByItselfWithFramesAndProperties) {
   EXPECT_EQ(gTimePassed, 100 * gParams.dt);
   EXPECT_GT(gPoro[0][50], 0.0);
   EXPECT_TRUE(boxes_.boxes().empty());
+}
+
+// The run on its thread, with the property pass shared among helpers,
+// gives the same section as the synchronous run in every build.
+TEST_F(RunThreadTest, ThreadedDefaultRunMatchesGoldenHash) {
+  ::Run();
+  ASSERT_TRUE(WaitFor([] { return gFinished.load() == 1; }));
+  WaitForRunThread();
+  EXPECT_EQ(SectionHash(), kGoldenDefaultRun);
+}
+
+// Pause during the end-of-run property pass holds every worker between
+// columns; Resume lets the run finish.
+TEST_F(RunThreadTest, PauseDuringPropertyPassHoldsAllWorkers) {
+  SetRunHooks(RunHooks{nullptr, CountStep, [] { Pause(); }, CountMenu, CountRefresh,
+                       CountFinished});
+  ::Run();
+  // The wait-cursor hook pauses from the run thread itself: it cannot wait
+  // for itself, and the run holds at its next safe point.
+  ASSERT_TRUE(WaitFor([] { return gRunState.load() == RunPaused; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(gRunState.load(), RunPaused);
+  EXPECT_EQ(gFinished.load(), 0);
+  Pause();  // while paused: menu and picture only
+  Resume();
+  ASSERT_TRUE(WaitFor([] { return gFinished.load() == 1; }));
+  WaitForRunThread();
+  EXPECT_EQ(gRunState.load(), RunIdle);
+  EXPECT_EQ(SectionHash(), kGoldenDefaultRun);
 }
 
 TEST_F(RunThreadTest, RunRefusedByWaveBaseTestStartsNothing) {
@@ -155,7 +185,6 @@ TEST_F(RunThreadTest, NegativeDelayNeverSleeps) {
 // access between the commands and the thread.
 TEST_F(RunThreadTest, RandomCommandsDuringRuns) {
   std::mt19937 random(12345);
-  gParams.end_of_tms = 60 * gParams.dt;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
   int runs = 0;
   for (int i = 0; i < 3000 && std::chrono::steady_clock::now() < deadline; ++i) {
@@ -164,6 +193,8 @@ TEST_F(RunThreadTest, RandomCommandsDuringRuns) {
       case 0:
       case 1:
         if (gRunState.load() == RunIdle) {
+          // Short runs mostly; some long enough for the parallel property pass.
+          gParams.end_of_tms = (random() % 4 == 0 ? 400 : 60) * gParams.dt;
           ::Run();
           ++runs;
         }

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -39,15 +40,12 @@ class ModalScript : public QObject {
 
  private:
   void poll() {
-    if (next_ >= steps_.size()) {
-      timer_.stop();
-      return;
-    }
-    if (++polls_ > 250) {  // the expected window never came: do not hang
+    if (++polls_ > 250) {  // 5 s: close what is still open rather than hang
       timer_.stop();
       if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
       return;
     }
+    if (next_ >= steps_.size()) return;
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && steps_[next_](modal)) ++next_;
   }
@@ -56,6 +54,17 @@ class ModalScript : public QObject {
   int polls_ = 0;
   QTimer timer_;
 };
+
+// As the user types into the name field.
+void TypeFileName(QFileDialog* dialog, const QString& name) {
+  if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(name);
+}
+
+// The name the dialog proposes when it opens.
+QString ProposedName(QFileDialog* dialog) {
+  auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  return edit ? edit->text() : QString();
+}
 
 QMessageBox* AsBox(QWidget* modal) { return qobject_cast<QMessageBox*>(modal); }
 QFileDialog* AsFileDialog(QWidget* modal) { return qobject_cast<QFileDialog*>(modal); }
@@ -79,7 +88,7 @@ ModalScript::Step ChooseFile(const QString& name, QString* title = nullptr, QStr
     if (!dialog) return false;
     if (title) *title = dialog->windowTitle();
     if (filters) *filters = dialog->nameFilters();
-    dialog->selectFile(name);
+    TypeFileName(dialog, name);
     static_cast<QDialog*>(dialog)->accept();
     return true;
   };
@@ -163,15 +172,20 @@ class PlatformQtTest : public QObject {
   }
 
   void saveDialogAddsExtensionAndAsksBeforeReplacing() {
-    char name[kFileNameSize] = "";
-    QString title;
+    char name[kFileNameSize] = "wells.twf";
+    QString title, proposed;
     QStringList filters;
     {
-      ModalScript script({ChooseFile(QStringLiteral("logs"), &title, &filters)});
+      ModalScript script({[&](QWidget* modal) {
+                            if (QFileDialog* dialog = AsFileDialog(modal)) proposed = ProposedName(dialog);
+                            return false;  // leave the dialog to the next step
+                          },
+                          ChooseFile(QStringLiteral("logs"), &title, &filters)});
       FileDialogRequest request = WellsSaveRequest(name);
       QCOMPARE(ShowFileDialog(request), 1);
     }
     QCOMPARE(title, QStringLiteral("Export Wells"));
+    QCOMPARE(proposed, QStringLiteral("wells.twf"));
     QCOMPARE(filters, QStringList{QStringLiteral("Tarnek Well File (*.twf)")});
     const QString expected = QDir(dir_.path()).filePath(QStringLiteral("logs.twf"));
     QCOMPARE(QString::fromLocal8Bit(name), expected);
@@ -218,7 +232,7 @@ class PlatformQtTest : public QObject {
       QFileDialog* dialog = AsFileDialog(modal);
       if (!dialog) return false;
       if (auto* model = dialog->findChild<QFileSystemModel*>()) modelFilters = model->nameFilters();
-      dialog->selectFile(QStringLiteral("README"));
+      TypeFileName(dialog, QStringLiteral("README"));
       static_cast<QDialog*>(dialog)->accept();
       return true;
     }});
