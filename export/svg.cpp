@@ -176,7 +176,7 @@ class SvgSurface final : public DrawSurface {
   }
 
   // A line of odd width is centred on the pixel row it covers.
-  double LineOffset() const { return pen_.width % 2 ? 0.5 : 0.0; }
+  double LineOffset() const { return pen_.width <= 1 || pen_.width % 2 ? 0.5 : 0.0; }
 
   void WritePoints(const PointI* points, int count, double offset) {
     for (int i = 0; i < count; ++i)

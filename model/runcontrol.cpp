@@ -241,6 +241,11 @@ int WaveBaseTest() {
 }
 
 void SimulateRun() {
+  if (!gArraysAllocated) return;
+  {
+    std::lock_guard<std::mutex> lock(gControlMutex);
+    if (gRunActive) return;  // a run is going on its thread
+  }
   BeginRun();
   {
     std::lock_guard<std::mutex> lock(gControlMutex);

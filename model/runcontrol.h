@@ -15,6 +15,9 @@ extern std::atomic<int32_t> gRunState;  // RunState; written by the commands and
 extern std::atomic<int32_t> gSimDone;   // 1 when the model holds a finished or stopped run
 extern std::atomic<int16_t> gDelay;     // ms slept after each step; 0 no sleep; Delay dialog
 
+// The run-thread hooks (livePlotStart, livePlotStep, setWaitCursor,
+// runFinished) run on the simulation thread and must not wait for the
+// user-interface thread: Pause and Stop wait for the simulation thread there.
 struct RunHooks {
   // Step 1 of the thread: the live plot starts on an empty picture.
   void (*livePlotStart)();

@@ -56,8 +56,8 @@ const char* gFailingItem = nullptr;  // test hook: the item whose allocation fai
 // pages, no clearing pass) and offered huge pages, which makes touching
 // gigabytes of cells much cheaper; small ones come from calloc. A header in
 // front of the block records which, and the mapped length.
-constexpr size_t kBlockHeader = 64;            // keeps the block 64-byte aligned
-constexpr size_t kMapThreshold = 1u << 22;     // 4 MB
+constexpr size_t kBlockHeader = 64;            // keeps the alignment of the block
+constexpr size_t kMapThreshold = 1u << 22;     // bytes, 4 MB
 
 void* Allocate(const char* item, size_t count, size_t size) {
   if (gFailingItem && std::strcmp(gFailingItem, item) == 0) return nullptr;

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -34,6 +35,14 @@ void ShowAllFilesFor(QFileDialog& dialog, const FileDialogRequest& request, cons
   if (index < 0 || index >= request.filterCount || !request.filters[index].pattern) return;
   if (std::strcmp(request.filters[index].pattern, "*.*") != 0) return;
   if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({QStringLiteral("*")});
+}
+
+// The proposed name: its folder opens, its name stands in the name field.
+void ProposeName(QFileDialog& dialog, const QString& name) {
+  const QFileInfo info(name);
+  if (name.contains(QLatin1Char('/')) && info.absoluteDir().exists()) dialog.setDirectory(info.absolutePath());
+  dialog.selectFile(info.fileName());
+  if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(info.fileName());
 }
 
 int AskOverwrite(QWidget* owner, const char* title, const char* name) {
@@ -64,7 +73,7 @@ int QtFileDialog(FileDialogRequest& request, unsigned long* extendedError) {
                      [&](const QString& text) { ShowAllFilesFor(dialog, request, texts, text); });
     ShowAllFilesFor(dialog, request, texts, texts[index]);
   }
-  if (request.fileName && request.fileName[0]) dialog.selectFile(QString::fromLocal8Bit(request.fileName));
+  if (request.fileName && request.fileName[0]) ProposeName(dialog, QString::fromLocal8Bit(request.fileName));
 
   for (;;) {
     if (dialog.exec() != QDialog::Accepted) return 0;

@@ -76,6 +76,26 @@ TEST_F(TimeStepTest, FirstDefaultStepConservesSediment) {
     }(), 1e-12);
 }
 
+// A node that eroded before but lies landward of this step's shoreline
+// keeps its old release rate, which must not enter the budget again.
+TEST_F(TimeStepTest, NodeLandwardOfShorelineAddsNothingToBudget) {
+  Step(1);
+  ASSERT_GT(gSedDetach[39][0], 0.0);
+  gParams.amplitude_sl = -5;  // sea level falls for step 2: the shoreline moves seaward
+  Step(2);
+  const int S = gShoreNode;
+  ASSERT_GT(S, 39);
+  ASSERT_GT(gSedDetach[39][0], 0.0);  // stale, from step 1
+  const double dt = gParams.dt, dx = gParams.dx;
+  double released = 0, deposited = 0, outflow = 0;
+  for (int n = S; n <= 100; ++n)
+    for (int c = 0; c < 5; ++c) released += dx * gSedDetach[n][c] * dt;
+  for (int n = 0; n <= 100; ++n) deposited += dx * gErosionThickness[2][n];
+  for (int c = 0; c < 5; ++c) outflow += gSedFlux[101][c] * dt;
+  ASSERT_EQ(gLagoonNode, -1);
+  EXPECT_NEAR(deposited + outflow, released + 0.02 * dt, 1e-9 * (released + 0.02 * dt));
+}
+
 // E = dt * 0.00021 * ((z - z_W) / wavebase)^3 at one node: find a node
 // height whose E is exactly 1e-5 (for some dt), which must not erode, while
 // the next representable height does.

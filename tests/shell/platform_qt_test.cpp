@@ -177,8 +177,9 @@ class PlatformQtTest : public QObject {
     QStringList filters;
     {
       ModalScript script({[&](QWidget* modal) {
-                            if (QFileDialog* dialog = AsFileDialog(modal)) proposed = ProposedName(dialog);
-                            return false;  // leave the dialog to the next step
+                            QFileDialog* dialog = AsFileDialog(modal);
+                            if (dialog) proposed = ProposedName(dialog);
+                            return dialog != nullptr;  // the next step answers it
                           },
                           ChooseFile(QStringLiteral("logs"), &title, &filters)});
       FileDialogRequest request = WellsSaveRequest(name);
@@ -213,8 +214,11 @@ class PlatformQtTest : public QObject {
   }
 
   void nameTooLongIsAnExtendedError() {
+    // Every part of the path is short enough; the whole is not.
+    const QString deep = QString(120, QChar('d')) + QStringLiteral("/") + QString(120, QChar('e'));
+    QVERIFY(QDir(dir_.path()).mkpath(deep));
     char name[kFileNameSize] = "";
-    ModalScript script({ChooseFile(QString(300, QChar('w')))});
+    ModalScript script({ChooseFile(QDir(dir_.path()).filePath(deep + QStringLiteral("/logs.twf")))});
     FileDialogRequest request = WellsSaveRequest(name);
     request.overwritePrompt = 0;
     QCOMPARE(ShowFileDialog(request), 0);
