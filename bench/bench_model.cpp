@@ -38,6 +38,18 @@ void BM_DefaultRun(benchmark::State& state) {
 }
 BENCHMARK(BM_DefaultRun)->Unit(benchmark::kMillisecond);
 
+// The same as the Run command does it: preparation, wave-base test,
+// preparation again, then the run.
+void BM_DefaultRunWithPreparation(benchmark::State& state) {
+  Defaults();
+  for (auto _ : state) {
+    if (!PrepareRun() || !WaveBaseTest() || !PrepareRun()) state.SkipWithError("refused");
+    SimulateRun();
+    benchmark::DoNotOptimize(gPerm[gParams.nframes - 1][50]);
+  }
+}
+BENCHMARK(BM_DefaultRunWithPreparation)->Unit(benchmark::kMillisecond);
+
 // nx = 2000, 20001 time lines: preparation, the run and its end of run.
 void BM_LargeRun(benchmark::State& state) {
   for (auto _ : state) {

@@ -28,7 +28,9 @@ void DrawElevationAxis(DrawSurface& surface) {
   surface.SelectFont(gFontSmall);
   surface.SetTextAlign(AlignRight | AlignTop);
   const int h = surface.TextHeight();
-  for (int value = lo; value <= hi; ++value) {
+  // The last tick is at trunc(hi + 0.5): one above hi when hi is negative.
+  const int end = TruncToInt(hi + 0.5);
+  for (int value = lo; value <= end; ++value) {
     const int y = TruncToInt(v.picHeight - ((value - lo) * v.pxPerMetre + v.marginY));
     surface.MoveTo(v.marginX, y);
     surface.LineTo(v.marginX - 4, y);

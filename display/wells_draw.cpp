@@ -66,14 +66,16 @@ void DrawImportedWell(DrawSurface& surface, int k) {
   int count = well.count;
   if (count < 0) count = 0;
   if (count > kMaxWellSamples) count = kMaxWellSamples;
-  const double base = gStratFrame[0][node] - FlattenOffset(node);
+  // Sample elevations are (base + height) - offset, in that order.
+  const double base = gStratFrame[0][node];
+  const double offset = FlattenOffset(node);
   const double last = count > 0 ? well.height[count - 1] : 0.0;
   surface.SelectPen(gPenImportedWell);
-  DrawDerrick(surface, NodeToX(node), ElevationToY(base), TopY(base + last));
+  DrawDerrick(surface, NodeToX(node), ElevationToY(base - offset), TopY(base + last - offset));
   surface.SelectPen(gPenImportedWell);
   for (int i = 0; i <= count - 3; ++i) {
-    const int y0 = ElevationToY(base + well.height[i]);
-    const int y1 = ElevationToY(base + well.height[i + 1]);
+    const int y0 = ElevationToY(base + well.height[i] - offset);
+    const int y1 = ElevationToY(base + well.height[i + 1] - offset);
     const int x0 = LogX(well.perm[i], node), x1 = LogX(well.perm[i + 1], node), x2 = LogX(well.perm[i + 2], node);
     const PointI points[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x2, y1}};
     surface.Polyline(points, 4);

@@ -169,6 +169,25 @@ TEST(Axis, TicksOfAWindowAndOfTheWheelerLayout) {
   EXPECT_EQ(wheeler.texts.back().text, "  400");
 }
 
+// A window below sea level: the ticks run up to trunc(hi + 0.5), which is
+// one metre above hi when hi is negative.
+TEST(Axis, NegativeTopGetsOneMoreTick) {
+  PrepareSection(20, 5, 1000, 900);
+  DepositUniform(0.01, FaciesLagoon, 32.0);
+  gView.elevBottom = -25;
+  gView.elevTop = -5;  // 40 px per metre; ticks -25 .. -4, the last at y = 10
+  RenderPicture();
+  EXPECT_EQ(CountBlack(47), 22);
+  EXPECT_TRUE(SameColour(Pixel(47, 10), kBlack));
+  gView.elevBottom = -21;
+  gView.elevTop = -6;  // ticks -21 .. -5: the label of -5 is written too
+  TextRecorder recorder;
+  DrawElevationAxis(recorder);
+  ASSERT_EQ(recorder.texts.size(), 4u);
+  EXPECT_EQ(recorder.texts.front().text, "  -20");
+  EXPECT_EQ(recorder.texts.back().text, "   -5");
+}
+
 // Well at node 10 (x = 500) with 5000 mD in every layer: the log's
 // vertical strokes lie five node widths (225 px) to the left; 2-px pen.
 TEST_F(Overlays, FiveThousandMillidarcyFiveNodesLeft) {

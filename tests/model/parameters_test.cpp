@@ -93,9 +93,13 @@ TEST_F(ModelTest, RefusesParametersTheModelCannotRunWith) {
 }
 
 TEST_F(ModelTest, AcceptsTheLimitsThemselves) {
-  gParams.nx = 2;
+  gParams.nx = 2;  // the smallest grid runs: shoreline and wave base at node 1
   gParams.h0 = 0.5;
-  EXPECT_EQ(PrepareRun(), 1);
+  gParams.end_of_tms = 20 * gParams.dt;
+  ASSERT_EQ(PrepareRun(), 1);
+  SimulateRun();
+  EXPECT_EQ(gSimDone.load(), 1);
+  for (int f = 1; f < gParams.nframes; ++f) EXPECT_EQ(gFacies[f][1], FaciesShelf) << f;
   SetStartupModelDefaults();
   gParams.end_of_tms = 32766 * 100;
   gParams.dt = 100;  // 32767 time lines

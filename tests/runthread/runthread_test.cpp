@@ -173,11 +173,11 @@ TEST_F(RunThreadTest, CommandsOutOfStateOnlyRefreshMenu) {
 
 TEST_F(RunThreadTest, NegativeDelayNeverSleeps) {
   gDelay = -99;
-  gParams.end_of_tms = 50 * gParams.dt;
+  gParams.end_of_tms = 100 * gParams.dt;
   ::Run();
-  // 50 sleeps of 99 ms would take about five seconds: the bound would fail.
+  // 100 sleeps of 99 ms would take ten seconds, twice the bound of WaitFor.
   ASSERT_TRUE(WaitFor([] { return gFinished.load() == 1; }));
-  EXPECT_EQ(gSteps.load(), 50);
+  EXPECT_EQ(gSteps.load(), 100);
 }
 
 // Stress: random commands from this (user-interface) thread while runs go,
