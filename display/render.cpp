@@ -265,6 +265,11 @@ void RenderSection(DrawSurface& surface) {
   SetCursorShape(CursorArrow);
 }
 
+void RenderSectionLocked(DrawSurface& surface) {
+  std::lock_guard<std::mutex> guard(gPictureLock);
+  RenderSection(surface);
+}
+
 void RefreshPicture() {
   {
     std::lock_guard<std::mutex> guard(gPictureLock);

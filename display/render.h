@@ -2,8 +2,14 @@
 #pragma once
 #include "platform/surface.h"
 
-// Draws the complete picture of the section into surface.
+// Draws the complete picture of the section into surface. It refreshes
+// gView's transform, which the live plot reads under gPictureLock: callers
+// hold the lock (RefreshPicture does), or use RenderSectionLocked.
 void RenderSection(DrawSurface& surface);
+
+// RenderSection into any surface (a vector file, a printer) holding
+// gPictureLock; the caller must not hold it already.
+void RenderSectionLocked(DrawSurface& surface);
 
 // Renders into gPicture when the model arrays are allocated (holding
 // gPictureLock), then copies the picture to the window through the hook the

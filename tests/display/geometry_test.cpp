@@ -23,7 +23,7 @@ class ShapeRecorder : public DrawSurface {
     PointI from, to;
   };
   std::vector<Quad> quads;
-  std::vector<Segment> segments;  // after the first polygon only: no base ticks
+  std::vector<Segment> segments;  // between the cells and the margin wipe: the time lines
 
   void SelectBrush(const Brush& b) override { brush_ = b; }
   void SelectPen(const Pen&) override {}
@@ -38,10 +38,10 @@ class ShapeRecorder : public DrawSurface {
   }
   void Polyline(const PointI*, int) override {}
   void Rectangle(int, int, int, int) override {}
-  void FillRect(int, int, int, int, const Brush&) override {}
+  void FillRect(int, int, int, int, const Brush&) override { wiped_ = !quads.empty(); }
   void MoveTo(int x, int y) override { at_ = {x, y}; }
   void LineTo(int x, int y) override {
-    if (!quads.empty()) segments.push_back({at_, {x, y}});
+    if (!quads.empty() && !wiped_) segments.push_back({at_, {x, y}});
     at_ = {x, y};
   }
   void TextOut(int, int, const char*) override {}
@@ -50,6 +50,7 @@ class ShapeRecorder : public DrawSurface {
  private:
   Brush brush_ = kWhiteBrush;
   PointI at_{0, 0};
+  bool wiped_ = false;
 };
 
 bool Same(PointI a, PointI b) { return a.x == b.x && a.y == b.y; }
