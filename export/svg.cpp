@@ -202,8 +202,10 @@ class SvgSurface final : public DrawSurface {
   std::string Fill(const Brush& brush) {
     if (brush.kind == BrushNull) return "none";
     if (brush.kind == BrushSolid) return Hex(brush.colour);
-    std::string id = "hatch" + Hex(brush.colour).substr(1) +
-                     (opaque_ ? "_" + Hex(background_).substr(1) : std::string("_clear"));
+    std::string id = "hatch";
+    id += Hex(brush.colour).substr(1);
+    id += opaque_ ? "_" : "_clear";
+    if (opaque_) id += Hex(background_).substr(1);
     if (patterns_.insert(id).second) {
       std::fprintf(file_,
                    "<defs><pattern id=\"%s\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\">",

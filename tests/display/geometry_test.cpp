@@ -200,4 +200,21 @@ TEST_F(Geometry, CellWithoutDepositTakesItsNeighbour) {
   }
 }
 
+// Rendering into a surface other than gPicture under the picture lock:
+// the same shapes, and the lock is free again afterwards.
+TEST_F(Geometry, RenderSectionLockedDrawsAndReleases) {
+  ShapeRecorder plain, locked;
+  {
+    std::lock_guard<std::mutex> guard(gPictureLock);
+    RenderSection(plain);
+  }
+  RenderSectionLocked(locked);
+  ASSERT_EQ(locked.quads.size(), plain.quads.size());
+  ASSERT_FALSE(locked.quads.empty());
+  for (size_t q = 0; q < plain.quads.size(); ++q)
+    for (int c = 0; c < 4; ++c) ASSERT_TRUE(Same(locked.quads[q].p[c], plain.quads[q].p[c]));
+  ASSERT_TRUE(gPictureLock.try_lock());
+  gPictureLock.unlock();
+}
+
 }  // namespace
