@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 
+#include "display/colours.h"
 #include "display/view.h"
 #include "model/parameters.h"
 #include "platform/dialog.h"
@@ -124,8 +126,10 @@ int WellPositionsValid(const int wells[3]) {
   return wells[0] < wells[1] && wells[1] < wells[2];
 }
 
-// 1 when the dialog may close.
+// 1 when the dialog may close. The view changes under gPictureLock, since
+// the live plot of a running simulation reads the layout and scales.
 int ApplySettings(WindowHandle dialog) {
+  std::lock_guard<std::mutex> lock(gPictureLock);
   ReadSettingsControls(dialog);
   int wells[3];
   for (int k = 0; k < 3; ++k) {
