@@ -417,12 +417,7 @@ void ExportEclipse(WindowHandle owner) {
   request.overwritePrompt = 1;
   request.defaultExtension = "DATA";
   if (!ShowFileDialog(request)) {
-    unsigned long code = FileDialogExtendedError();
-    if (code != 0) {
-      char text[64];
-      std::snprintf(text, sizeof text, "GetOpenFileName returned Error #%lu", code);
-      ShowMessageBox(owner, text, "WARNING", MbOk | MbIconError);
-    }
+    ReportFileDialogFailure(owner, "GetOpenFileName returned Error #");
     return;
   }
   SetCursorShape(CursorWait);

@@ -359,11 +359,7 @@ int ChooseImexFile(WindowHandle owner) {
   request.overwritePrompt = 1;
   request.defaultExtension = "*";
   if (ShowFileDialog(request)) return 1;
-  unsigned long code = FileDialogExtendedError();
-  if (code == 0) return 0;
-  char text[64];
-  std::snprintf(text, sizeof text, "GetOpenFileName returned Error #%ld", static_cast<long>(code));
-  ShowMessageBox(owner, text, "WARNING", MbOk | MbIconError);
+  ReportFileDialogFailure(owner, "GetOpenFileName returned Error #");
   return 0;
 }
 

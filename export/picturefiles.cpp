@@ -313,13 +313,7 @@ void SavePicture(WindowHandle window) {
   request.overwritePrompt = 1;
   request.defaultExtension = "*";
   if (!ShowFileDialog(request)) {
-    unsigned long code = FileDialogExtendedError();
-    if (code != 0) {
-      char text[64];
-      std::snprintf(text, sizeof text, "GetOpenFileName returned Error #%ld",
-                    static_cast<long>(code));
-      ShowMessageBox(window, text, "WARNING", MbIconError);
-    }
+    ReportFileDialogFailure(window, "GetOpenFileName returned Error #");
     return;
   }
   gPictureFilterIndex = request.filterIndex;

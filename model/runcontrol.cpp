@@ -4,11 +4,11 @@
 // Lock and safe-point rule: the commands and the simulation thread meet only
 // under gControlMutex. The thread is held (Pause) or ended (Stop) only at its
 // safe points, where it holds no lock of its own and no drawing surface: at
-// the start of a time step, during its delay sleep, before each node of the
-// end-of-run property computation (whose blocks of columns a few helper
-// threads share, each passing the same safe point), and just before it
-// turns idle. Pause returns once every worker is held; Stop returns once the
-// thread has ended.
+// the start of a time step (and after the last one), during its delay
+// sleep, before each node of the end-of-run property computation (whose
+// blocks of columns a few helper threads share, each passing the same safe
+// point), and just before it turns idle. Pause returns once every worker
+// is held; Stop returns once the thread has ended.
 // Hooks run on the thread that calls them and must not wait for the
 // user-interface thread (post to it instead), since Pause and Stop wait for
 // the simulation thread there.
@@ -180,6 +180,9 @@ void RunBody() {
     j = static_cast<int16_t>(j + 1);
     if (!SleepDelay()) return;
   }
+  // Where the next step would start: without a delay there is no sleep to
+  // end in, and a Stop during the last step must not reach the end of run.
+  if (!SafePoint()) return;
 
   gTimePassed = TimeValue(t - p.dt);
   CallHook(gHooks.setWaitCursor);

@@ -103,13 +103,7 @@ void ReadDouble(WindowHandle dialog, int id, double* field) {
   if (std::sscanf(text, "%lg", &value) == 1) *field = value;
 }
 
-void ShowFileDialogError(WindowHandle owner) {
-  const unsigned long code = FileDialogExtendedError();
-  if (code == 0) return;  // a plain cancel
-  char text[40];
-  std::snprintf(text, sizeof text, "Error #%lu", code);
-  ShowMessageBox(owner, text, "WARNING", MbOk | MbIconError);
-}
+void ShowFileDialogError(WindowHandle owner) { ReportFileDialogFailure(owner, "Error #"); }
 
 void LoadParameters(WindowHandle dialog) {
   if (ChooseParameterFile(dialog, "Open Parameter File", 0) && ReadParameterFile(gFileName))

@@ -1,6 +1,9 @@
 #include "platform/filedialog.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "platform/msgbox.h"
 
 namespace {
 
@@ -40,4 +43,12 @@ void ApplyDefaultExtension(char* fileName, const FileDialogRequest& request) {
   if (!dot || std::strchr(dot, '*')) return;  // "*.*": no extension to add
   if (std::strlen(fileName) + std::strlen(dot) >= static_cast<size_t>(kFileNameSize)) return;
   std::strcat(fileName, dot);
+}
+
+void ReportFileDialogFailure(WindowHandle owner, const char* prefix) {
+  const unsigned long code = FileDialogExtendedError();
+  if (code == 0) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "%s%lu", prefix, code);
+  ShowMessageBox(owner, text, "WARNING", MbOk | MbIconError);
 }

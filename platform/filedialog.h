@@ -31,6 +31,12 @@ int ShowFileDialog(FileDialogRequest& request);
 // The extended error code of the last ShowFileDialog: 0 after a plain cancel.
 unsigned long FileDialogExtendedError();
 
+// After a dialog that returned no name: a plain cancel shows nothing; a
+// failure shows "<prefix><code>" (code in decimal), caption "WARNING", error
+// icon, owned by owner. The prefix is "Error #" or "GetOpenFileName
+// returned Error #", as the caller's command says.
+void ReportFileDialogFailure(WindowHandle owner, const char* prefix);
+
 using FileDialogHandler = int (*)(FileDialogRequest& request, unsigned long* extendedError);
 
 // Replaces the handler; nullptr restores the default, which cancels every

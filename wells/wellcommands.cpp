@@ -6,19 +6,6 @@
 #include "platform/msgbox.h"
 #include "wells/wells.h"
 
-namespace {
-
-// A dialog that returned no name: a plain cancel shows nothing, a failure
-// its extended error code.
-void ReportDialogError(WindowHandle owner) {
-  unsigned long code = FileDialogExtendedError();
-  if (code == 0) return;
-  char text[40];
-  std::snprintf(text, sizeof text, "Error #%lu", code);
-  ShowMessageBox(owner, text, "WARNING", MbOk | MbIconError);
-}
-
-}  // namespace
 
 void ExportWells(WindowHandle owner) {
   // The simulation thread writes the arrays while a run is on or only held.
@@ -39,7 +26,7 @@ void ExportWells(WindowHandle owner) {
   request.overwritePrompt = 1;
   request.defaultExtension = "*";
   if (!ShowFileDialog(request)) {
-    ReportDialogError(owner);
+    ReportFileDialogFailure(owner, "Error #");
     return;
   }
   WriteWellFile(gFileName);
@@ -58,7 +45,7 @@ int ImportWells(WindowHandle owner) {
   request.pathMustExist = 1;
   request.defaultExtension = "*";
   if (!ShowFileDialog(request)) {
-    ReportDialogError(owner);
+    ReportFileDialogFailure(owner, "Error #");
     return 0;
   }
   ReadWellFile(gFileName);

@@ -2,7 +2,14 @@
 // question is off: the name is only final after the default extension is
 // applied, so the question is asked here, for the final name, and a No
 // returns to the dialog as it would in a classic common dialog.
+//
+// The type list shows each type's description as given ("Tiff (*.tiff)")
+// while the list of files follows its pattern ("*.tif"), and choosing a
+// type never touches the typed name: the name is saved as typed and the
+// chosen type alone decides the format.
+#include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,7 +27,8 @@
 namespace {
 
 // "Tarnek Well File (*.twf)" already names its pattern; a description
-// without it gets it appended, which is how Qt learns the pattern.
+// without it gets it appended, which is how Qt learns the pattern. The type
+// box then shows the description alone again.
 QString QtFilterText(const FileFilter& filter) {
   const QString description = QString::fromUtf8(filter.description ? filter.description : "");
   const QString pattern = QString::fromUtf8(filter.pattern ? filter.pattern : "*");
@@ -28,10 +36,53 @@ QString QtFilterText(const FileFilter& filter) {
   return description + QStringLiteral(" (") + pattern + QStringLiteral(")");
 }
 
+// Qt's own dialog rewrites the extension of the typed name to the new
+// type's whenever a type is chosen ("x.bmp" becomes "x.wmf", "imex.dat"
+// becomes "imex.*"). The name is noted as the user turns to the type box
+// (a press, key or wheel on it comes before any choice) and put back once
+// the choice has been made.
+class TypedNameKeeper : public QObject {
+ public:
+  TypedNameKeeper(QComboBox* types, QLineEdit* name) : QObject(types), name_(name) {
+    types->installEventFilter(this);
+  }
+  void restore() {
+    if (noted_ && name_->text() != typed_) name_->setText(typed_);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::Wheel:
+        typed_ = name_->text();
+        noted_ = true;
+        break;
+      default: break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QLineEdit* name_;
+  QString typed_;
+  bool noted_ = false;
+};
+
+QComboBox* TypeBoxOf(QFileDialog& dialog) {
+  return dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+}
+
+// The 0-based type now chosen, -1 when the dialog cannot tell.
+int ChosenTypeOf(QFileDialog& dialog, const QStringList& texts) {
+  if (QComboBox* types = TypeBoxOf(dialog)) return types->currentIndex();
+  return static_cast<int>(texts.indexOf(dialog.selectedNameFilter()));
+}
+
 // "*.*" means every file, also those without a dot in their name.
-void ShowAllFilesFor(QFileDialog& dialog, const FileDialogRequest& request, const QStringList& texts,
-                     const QString& selected) {
-  const int index = static_cast<int>(texts.indexOf(selected));
+void ShowAllFilesFor(QFileDialog& dialog, const FileDialogRequest& request, int index) {
   if (index < 0 || index >= request.filterCount || !request.filters[index].pattern) return;
   if (std::strcmp(request.filters[index].pattern, "*.*") != 0) return;
   if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({QStringLiteral("*")});
@@ -69,9 +120,18 @@ int QtFileDialog(FileDialogRequest& request, unsigned long* extendedError) {
     dialog.setNameFilters(texts);
     const int index = request.filterIndex >= 1 && request.filterIndex <= texts.size() ? request.filterIndex - 1 : 0;
     dialog.selectNameFilter(texts[index]);
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&](const QString& text) { ShowAllFilesFor(dialog, request, texts, text); });
-    ShowAllFilesFor(dialog, request, texts, texts[index]);
+    QComboBox* types = TypeBoxOf(dialog);
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    TypedNameKeeper* keeper = types && edit ? new TypedNameKeeper(types, edit) : nullptr;
+    if (types)
+      for (int i = 0; i < types->count() && i < request.filterCount; ++i)
+        if (request.filters[i].description)
+          types->setItemText(i, QString::fromUtf8(request.filters[i].description));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&, keeper](const QString&) {
+      if (keeper) keeper->restore();
+      ShowAllFilesFor(dialog, request, ChosenTypeOf(dialog, texts));
+    });
+    ShowAllFilesFor(dialog, request, index);
   }
   if (request.fileName && request.fileName[0]) ProposeName(dialog, QString::fromLocal8Bit(request.fileName));
 
@@ -89,7 +149,7 @@ int QtFileDialog(FileDialogRequest& request, unsigned long* extendedError) {
       return 0;
     }
     FileDialogRequest final = request;
-    final.filterIndex = texts.isEmpty() ? request.filterIndex : static_cast<int>(texts.indexOf(dialog.selectedNameFilter())) + 1;
+    final.filterIndex = texts.isEmpty() ? request.filterIndex : ChosenTypeOf(dialog, texts) + 1;
     if (final.filterIndex < 1) final.filterIndex = request.filterIndex;
     char name[kFileNameSize];
     std::memcpy(name, bytes.constData(), static_cast<size_t>(bytes.size()));

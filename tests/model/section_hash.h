@@ -9,6 +9,11 @@
 // The default run's section as this program computes it, the same in
 // debug, release and sanitizer builds.
 constexpr uint64_t kGoldenDefaultRun = 0x0969aee110093ab3ull;
+// A run off the defaults that takes the paths the default run leaves
+// lightly used: a node spacing other than 50 m (rescaled transport
+// lengths), lagoons in 229 of its 500 steps, an oscillating supply and
+// both phases set (kOffDefaultRun in golden_test.cpp).
+constexpr uint64_t kGoldenOffDefaultRun = 0x81f0af5cb6a5cceeull;
 
 // FNV-1a over bytes.
 inline uint64_t Fnv1a(uint64_t hash, const void* data, size_t size) {

@@ -160,6 +160,32 @@ TEST_F(RunThreadTest, StopWithoutPauseLeavesInitialTimeLines) {
   EXPECT_NE(gTopo[39], begintopo[39]);  // but the steps did run
 }
 
+// A Stop that arrives during the last time step, with no delay to sleep
+// in, must still keep the thread from its end of run: no wait cursor, no
+// time-line surfaces, no properties, the time one dt beyond the last step.
+// The step hook stops from the run thread itself, so the Stop lands inside
+// the last step every time.
+TEST_F(RunThreadTest, StopDuringLastStepWithoutDelaySkipsEndOfRun) {
+  SetRunHooks(RunHooks{CountStart, [](double, int16_t) {
+                         ++gSteps;
+                         if (gSteps.load() == 3) Stop();
+                       },
+                       CountCursor, CountMenu, CountRefresh, CountFinished});
+  gDelay = 0;
+  gParams.end_of_tms = 3 * gParams.dt;
+  ::Run();
+  ASSERT_TRUE(WaitFor([] { return gRunState.load() == RunIdle; }));
+  WaitForRunThread();
+  EXPECT_EQ(gSteps.load(), 3);
+  EXPECT_EQ(gSimDone.load(), 1);
+  EXPECT_EQ(gWaitCursors.load(), 0);
+  EXPECT_EQ(gFinished.load(), 0);
+  EXPECT_EQ(gTimePassed, 4 * gParams.dt);
+  for (int f = 0; f < gParams.nframes; ++f)
+    for (int n = 0; n <= gParams.nx; ++n) ASSERT_EQ(gStratFrame[f][n], begintopo[n]) << f;
+  for (int n = 0; n <= gParams.nx; ++n) ASSERT_EQ(gPoro[0][n], 0.0);
+}
+
 TEST_F(RunThreadTest, CommandsOutOfStateOnlyRefreshMenu) {
   gSimDone = 0;
   Pause();  // idle: menu and picture

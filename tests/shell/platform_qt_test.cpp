@@ -2,6 +2,7 @@
 // platform: real widgets, answered by a timer that drives whichever modal
 // window is open.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -249,6 +250,73 @@ class PlatformQtTest : public QObject {
     QCOMPARE(ShowFileDialog(request), 1);
     QCOMPARE(modelFilters, QStringList{QStringLiteral("*")});
     QVERIFY(QString::fromLocal8Bit(name).endsWith(QStringLiteral("/README")));
+  }
+
+  // Choosing another type keeps the typed name as typed (Qt's own dialog
+  // would rewrite its extension); the chosen type is reported, and the type
+  // box shows the descriptions exactly.
+  void choosingATypeKeepsTheTypedName() {
+    struct Case {
+      const char* typed;
+      int startType;                // 1-based, as the request gives it
+      std::vector<Qt::Key> keys;    // pressed on the type box
+      int chosenType;
+    };
+    const Case cases[] = {
+        {"x.bmp", 2, {Qt::Key_Up}, 1},                  // metafile under a ".bmp" name
+        {"x.wmf", 1, {Qt::Key_Down, Qt::Key_Down}, 3},  // TIFF under a ".wmf" name
+        {"imex.dat", 1, {Qt::Key_Down}, 2},
+        {"imex.dat", 2, {Qt::Key_Down}, 3},             // "All files (*.*)" would give "imex.*"
+        {"shore", 1, {Qt::Key_Down}, 2},                // no extension: the type's is added
+    };
+    const FileFilter pictures[] = {{"Windows Metafile (*.wmf)", "*.wmf"},
+                                   {"Windows Bitmap (*.bmp)", "*.bmp"},
+                                   {"Tiff (*.tiff)", "*.tif"}};
+    const FileFilter decks[] = {{"Ascii data files (*.dat)", "*.dat"},
+                                {"Ascii files (*.txt)", "*.txt"},
+                                {"All files (*.*)", "*.*"}};
+    for (const Case& c : cases) {
+      const bool deck = std::strncmp(c.typed, "imex", 4) == 0;
+      char name[kFileNameSize] = "";
+      QString before, after;
+      QStringList shown;
+      ModalScript script({[&](QWidget* modal) {
+        QFileDialog* dialog = AsFileDialog(modal);
+        if (!dialog) return false;
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!types || !edit) {
+          dialog->reject();
+          return true;
+        }
+        for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        before = edit->text();
+        for (Qt::Key key : c.keys) QTest::keyClick(types, key);
+        after = edit->text();
+        static_cast<QDialog*>(dialog)->accept();
+        return true;
+      }});
+      FileDialogRequest request;
+      request.title = deck ? "Save IMEX data file" : "Save Picture";
+      for (int i = 0; i < 3; ++i) request.filters[i] = deck ? decks[i] : pictures[i];
+      request.filterCount = 3;
+      request.filterIndex = c.startType;
+      request.fileName = name;
+      request.save = 1;
+      request.defaultExtension = "*";
+      QCOMPARE(ShowFileDialog(request), 1);
+      QCOMPARE(before, QString::fromLatin1(c.typed));
+      QCOMPARE(after, QString::fromLatin1(c.typed));
+      QCOMPARE(request.filterIndex, c.chosenType);
+      QStringList descriptions;
+      for (int i = 0; i < 3; ++i) descriptions << QString::fromUtf8(request.filters[i].description);
+      QCOMPARE(shown, descriptions);
+      const QString expected = QString::fromLatin1(c.typed) +
+                               (std::strchr(c.typed, '.') ? QString() : QStringLiteral(".bmp"));
+      QCOMPARE(QString::fromLocal8Bit(name), QDir(dir_.path()).filePath(expected));
+    }
   }
 
   void spaceKeyState() {
