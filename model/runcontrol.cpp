@@ -301,6 +301,7 @@ void Resume() {
 }
 
 void Stop() {
+  int fromRunThread;
   {
     std::unique_lock<std::mutex> lock(gControlMutex);
     const int32_t state = gRunState.load();
@@ -309,10 +310,14 @@ void Stop() {
     gRunState = RunIdle;
     gSimDone = 1;
     gControlChanged.notify_all();
-    // The step in progress completes first; then the run ends.
-    if (!OnRunThread()) gControlChanged.wait(lock, [] { return !gRunActive; });
+    // The step in progress completes first; then the run ends. From a hook
+    // on the run thread itself the run ends at its next safe point, and the
+    // thread cannot join itself (nor read its handle, which Run may still be
+    // storing).
+    fromRunThread = OnRunThread();
+    if (!fromRunThread) gControlChanged.wait(lock, [] { return !gRunActive; });
   }
-  WaitForRunThread();
+  if (!fromRunThread) WaitForRunThread();
   CallHook(gHooks.updateRunMenu);
   CallHook(gHooks.refreshPicture);
 }

@@ -2,6 +2,7 @@
 // platform: real widgets, answered by a timer that drives whichever modal
 // window is open.
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -259,8 +260,9 @@ class PlatformQtTest : public QObject {
     struct Case {
       const char* typed;
       int startType;                // 1-based, as the request gives it
-      std::vector<Qt::Key> keys;    // pressed on the type box
+      std::vector<Qt::Key> keys;    // pressed on the type box, or in its list
       int chosenType;
+      bool throughList = false;     // a click opens the list, the keys choose in it
     };
     const Case cases[] = {
         {"x.bmp", 2, {Qt::Key_Up}, 1},                  // metafile under a ".bmp" name
@@ -268,6 +270,7 @@ class PlatformQtTest : public QObject {
         {"imex.dat", 1, {Qt::Key_Down}, 2},
         {"imex.dat", 2, {Qt::Key_Down}, 3},             // "All files (*.*)" would give "imex.*"
         {"shore", 1, {Qt::Key_Down}, 2},                // no extension: the type's is added
+        {"x.bmp", 2, {Qt::Key_Up, Qt::Key_Return}, 1, true},
     };
     const FileFilter pictures[] = {{"Windows Metafile (*.wmf)", "*.wmf"},
                                    {"Windows Bitmap (*.bmp)", "*.bmp"},
@@ -293,7 +296,17 @@ class PlatformQtTest : public QObject {
         edit->clear();
         QTest::keyClicks(edit, QString::fromLatin1(c.typed));
         before = edit->text();
-        for (Qt::Key key : c.keys) QTest::keyClick(types, key);
+        if (c.throughList) {
+          QTest::mouseClick(types, Qt::LeftButton);
+          QAbstractItemView* list = types->view();
+          if (!QTest::qWaitFor([list] { return list->isVisible(); }, 2000)) {
+            dialog->reject();
+            return true;
+          }
+          for (Qt::Key key : c.keys) QTest::keyClick(list, key);
+        } else {
+          for (Qt::Key key : c.keys) QTest::keyClick(types, key);
+        }
         after = edit->text();
         static_cast<QDialog*>(dialog)->accept();
         return true;

@@ -1,0 +1,415 @@
+// The simulation thread together with the real live plot and renderer:
+// random Run, Pause, Resume and Stop commands and view commands from this
+// (user-interface) thread while runs draw into gPicture. Built under
+// ThreadSanitizer, where Qt is not instrumented, so gPicture is a plain
+// in-memory raster surface defined here instead of the Qt picture. Every
+// wait is bounded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "display/colours.h"
+#include "display/liveplot.h"
+#include "display/render.h"
+#include "display/view.h"
+#include "model/parameters.h"
+#include "model/runcontrol.h"
+#include "model/state.h"
+#include "tests/support/recorder.h"
+
+namespace {
+
+// A raster picture in a plain pixel buffer. Lines and outlines are drawn
+// pixel by pixel, fills cover the bounding box of the points: approximate,
+// but every operation writes the memory the real picture would.
+class MemoryPicture : public PictureSurface {
+ public:
+  MemoryPicture(int width, int height)
+      : width_(width), height_(height),
+        pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0xffffffffu) {}
+
+  void SelectBrush(const Brush& brush) override { brush_ = brush; }
+  void SelectPen(const Pen& pen) override { pen_ = pen; }
+  void SelectFont(const Font& font) override { font_ = font; }
+  void SetTextAlign(int flags) override { align_ = flags; }
+  void SetTextColour(Colour colour) override { text_ = colour; }
+  void SetBackground(Colour colour, int opaque) override {
+    background_ = colour;
+    opaque_ = opaque;
+  }
+
+  void Polygon(const PointI* points, int count) override {
+    if (count <= 0) return;
+    int left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
+    for (int i = 1; i < count; ++i) {
+      left = std::min(left, points[i].x);
+      right = std::max(right, points[i].x);
+      top = std::min(top, points[i].y);
+      bottom = std::max(bottom, points[i].y);
+    }
+    if (brush_.kind != BrushNull) Fill(left, top, right, bottom, brush_.colour);
+    Outline(points, count, true);
+  }
+  void Polyline(const PointI* points, int count) override { Outline(points, count, false); }
+  void Rectangle(int left, int top, int right, int bottom) override {
+    if (brush_.kind != BrushNull) Fill(left, top, right, bottom, brush_.colour);
+    const PointI corners[4] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
+    Outline(corners, 4, true);
+  }
+  void FillRect(int left, int top, int right, int bottom, const Brush& brush) override {
+    if (brush.kind != BrushNull) Fill(left, top, right, bottom, brush.colour);
+  }
+  void MoveTo(int x, int y) override { at_ = PointI{x, y}; }
+  void LineTo(int x, int y) override {
+    if (pen_.kind != PenNull) Line(at_.x, at_.y, x, y, pen_.colour);
+    at_ = PointI{x, y};
+  }
+  void TextOut(int x, int y, const char* text) override {
+    int length = 0;
+    while (text[length]) ++length;
+    const int w = length * font_.height / 2;
+    int left = x;
+    if ((align_ & AlignCentre) == AlignCentre)
+      left = x - w / 2;
+    else if (align_ & AlignRight)
+      left = x - w;
+    const int top = (align_ & AlignBottom) ? y - font_.height : y;
+    Fill(left, top, left + w, top + font_.height, opaque_ ? background_ : text_);
+    Line(left, top + font_.height / 2, left + w, top + font_.height / 2, text_);
+  }
+  int TextHeight() override { return font_.height; }
+
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  Colour PixelAt(int x, int y) const override {
+    const uint32_t p = pixels_[Index(x, y)];
+    return MakeRgb(static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
+                   static_cast<int>(p & 0xff));
+  }
+  int SaveImage(const char*) const override { return 0; }
+  void Flush() override {}
+  const uint32_t* ScanLine(int y) const override { return &pixels_[Index(0, y)]; }
+
+ private:
+  size_t Index(int x, int y) const {
+    return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+  }
+  void Put(int x, int y, Colour c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[Index(x, y)] = 0xff000000u | (static_cast<uint32_t>(RedOf(c)) << 16) |
+                           (static_cast<uint32_t>(GreenOf(c)) << 8) | static_cast<uint32_t>(BlueOf(c));
+  }
+  void Fill(int left, int top, int right, int bottom, Colour c) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, width_);
+    bottom = std::min(bottom, height_);
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) Put(x, y, c);
+  }
+  // Bresenham from (x0, y0) up to, not including, (x1, y1), clipped to
+  // a band around the picture so that far-off coordinates cost nothing.
+  void Line(int x0, int y0, int x1, int y1, Colour c) {
+    const int64_t dx = std::abs(int64_t{x1} - x0), dy = -std::abs(int64_t{y1} - y0);
+    if (dx > 4 * int64_t{width_} + 4 * int64_t{height_} || -dy > 4 * int64_t{width_} + 4 * int64_t{height_})
+      return;
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int64_t err = dx + dy;
+    int x = x0, y = y0;
+    while (x != x1 || y != y1) {
+      Put(x, y, c);
+      const int64_t e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y += sy;
+      }
+    }
+  }
+  void Outline(const PointI* points, int count, bool closed) {
+    if (pen_.kind == PenNull) return;
+    for (int i = 1; i < count; ++i) Line(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, pen_.colour);
+    if (closed && count > 1) Line(points[count - 1].x, points[count - 1].y, points[0].x, points[0].y, pen_.colour);
+  }
+
+  int width_, height_;
+  std::vector<uint32_t> pixels_;
+  Brush brush_{kWhiteBrush};
+  Pen pen_{kBlackPen};
+  Font font_{"Arial", 12};
+  int align_ = 0;
+  Colour text_ = 0;
+  Colour background_ = MakeRgb(255, 255, 255);
+  int opaque_ = 0;
+  PointI at_{0, 0};
+};
+
+// The user-interface thread's message queue: the run thread posts the
+// window repaint and the end of a run; this thread handles them between
+// commands, in order.
+std::mutex gQueueLock;
+std::vector<std::function<void()>> gQueue;
+std::atomic<int> gPaints{0};
+std::atomic<int> gRunsFinished{0};
+std::atomic<int> gLiveSteps{0};
+
+void Post(std::function<void()> work) {
+  std::lock_guard<std::mutex> lock(gQueueLock);
+  gQueue.push_back(std::move(work));
+}
+
+void HandleMessages() {
+  std::vector<std::function<void()>> work;
+  {
+    std::lock_guard<std::mutex> lock(gQueueLock);
+    work.swap(gQueue);
+  }
+  for (auto& w : work) w();
+}
+
+// The "&Simulation" items, as UpdateRunMenu leaves them; only the
+// user-interface thread reads or writes them.
+struct RunMenu {
+  bool run = true, stop = false, pause = false, resume = false;
+} gMenu;
+
+void UpdateTestRunMenu() {
+  switch (gRunState.load()) {
+    case RunIdle: gMenu = RunMenu{true, false, false, false}; break;
+    case RunRunning: gMenu = RunMenu{false, true, true, false}; break;
+    case RunPaused: gMenu = RunMenu{false, true, false, true}; break;
+    default: break;
+  }
+}
+
+// The window's paint: reads every pixel of the picture under the lock, as
+// the desktop program's paint does, and checks the picture's frame.
+uint32_t gPaintSum = 0;
+void PaintWindow() {
+  std::lock_guard<std::mutex> lock(gPictureLock);
+  if (!gPicture) return;
+  uint32_t sum = 0;
+  for (int y = 0; y < gPicture->Height(); ++y) {
+    const uint32_t* row = gPicture->ScanLine(y);
+    for (int x = 0; x < gPicture->Width(); ++x) sum = sum * 31u + row[x];
+  }
+  gPaintSum ^= sum;
+  ++gPaints;
+}
+
+// On any thread: a repaint request, handled later by the UI thread.
+void RequestRepaint() { Post(PaintWindow); }
+
+void LiveStep(double previousSeaLevel, int16_t previousShoreNode) {
+  LivePlotStep(previousSeaLevel, previousShoreNode);
+  ++gLiveSteps;
+}
+
+void RunFinished() {
+  Post([] {
+    UpdateTestRunMenu();
+    RefreshPicture();
+    ++gRunsFinished;
+  });
+}
+
+class ViewThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gView.picWidth = 200;
+    gView.picHeight = 150;
+    // The picture of the right size is kept by CreateDrawingResources,
+    // which fills it white and makes the brushes, fonts and pens.
+    {
+      std::lock_guard<std::mutex> lock(gPictureLock);
+      delete gPicture;
+      gPicture = new MemoryPicture(gView.picWidth, gView.picHeight);
+    }
+    picture_ = gPicture;
+    CreateDrawingResources();
+    ASSERT_EQ(gPicture, picture_);
+    SetViewWindowDefaults();
+    gRunState = RunIdle;
+    gSimDone = 0;
+    gDelay = 0;
+    wavebase = 20.0;
+    SetModelDefaults();
+    SetViewModelDefaults();
+    ASSERT_EQ(PrepareRun(), 1);
+    RunHooks hooks{};
+    hooks.livePlotStart = LivePlotStart;
+    hooks.livePlotStep = LiveStep;
+    hooks.updateRunMenu = UpdateTestRunMenu;
+    hooks.refreshPicture = RefreshPicture;
+    hooks.runFinished = RunFinished;
+    SetRunHooks(hooks);
+    SetPictureCopyHook(RequestRepaint);
+    UpdateTestRunMenu();
+    RefreshPicture();
+    HandleMessages();
+  }
+  void TearDown() override {
+    Stop();
+    WaitForRunThread();
+    HandleMessages();
+    SetRunHooks(RunHooks{});
+    SetPictureCopyHook(nullptr);
+    gDelay = 0;
+    std::lock_guard<std::mutex> lock(gPictureLock);
+    if (gPicture == picture_) {
+      delete gPicture;
+      gPicture = nullptr;
+    }
+  }
+  PictureSurface* picture_ = nullptr;
+  MessageBoxRecorder boxes_;
+};
+
+int RandomPropertyCommand(std::mt19937& random) {
+  static const int kCommands[] = {kCmdGrainSize, kCmdPermeability, kCmdSorting, kCmdPorosity, kCmdFacies};
+  return kCommands[random() % 5];
+}
+
+// One view command as the desktop program dispatches it: the view change,
+// then the redraw (the property menu redraws by itself).
+void RandomViewCommand(std::mt19937& random) {
+  const int x = static_cast<int>(random() % static_cast<unsigned>(gView.picWidth));
+  const int y = static_cast<int>(random() % static_cast<unsigned>(gView.picHeight));
+  switch (random() % 9) {
+    case 0: ZoomAtClick(ZoomIn, x, y); break;
+    case 1: ZoomAtClick(ZoomOut, x, y); break;
+    case 2: ZoomFull(); break;
+    case 3: VerticalEnlarge(); break;
+    case 4: VerticalReduce(); break;
+    case 5: VerticalFull(); break;
+    case 6: SelectDisplayProperty(RandomPropertyCommand(random)); return;
+    case 7: SetDisplayPropertyFromCommand(RandomPropertyCommand(random)); break;
+    default: ResetView(); break;
+  }
+  RefreshPicture();
+}
+
+// Polls the message queue until cond holds, at most about five seconds.
+template <typename Cond>
+bool PumpUntil(Cond cond) {
+  for (int i = 0; i < 5000; ++i) {
+    HandleMessages();
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  HandleMessages();
+  return cond();
+}
+
+TEST_F(ViewThreadTest, RandomRunAndViewCommandsWithLivePlotAndRenderer) {
+  std::mt19937 random(20240131);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  int runs = 0, pauses = 0, stops = 0, views = 0;
+  for (int i = 0; i < 2000 && std::chrono::steady_clock::now() < deadline; ++i) {
+    if (random() % 2 == 0) HandleMessages();
+    gDelay = static_cast<int16_t>(random() % 3);  // 0, 1 or 2 ms
+    switch (random() % 16) {
+      case 0:
+      case 1:
+        if (gMenu.run) {
+          // Short runs, so that many start and end; some long enough for
+          // the live plot to meet many view changes.
+          gParams.end_of_tms = (random() % 4 == 0 ? 80 : 15) * gParams.dt;
+          ::Run();
+          ++runs;
+        }
+        break;
+      case 1:
+        if (gMenu.pause) {
+          Pause();
+          ++pauses;
+        }
+        break;
+      case 2:
+        if (gMenu.resume) Resume();
+        break;
+      case 3:
+        if (gMenu.stop && random() % 2 == 0) {
+          Stop();
+          ++stops;
+          EXPECT_EQ(gRunState.load(), RunIdle);
+          EXPECT_EQ(gSimDone.load(), 1);
+        }
+        break;
+      case 4:
+        // A redraw with no command behind it, as a paint after an uncovered
+        // window: only when no run draws.
+        if (gRunState.load() != RunRunning) RefreshPicture();
+        break;
+      case 5:
+      case 6:
+      case 7:
+      case 8:
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
+        break;
+      default:
+        RandomViewCommand(random);
+        ++views;
+        break;
+    }
+  }
+  if (gMenu.stop) Stop();
+  WaitForRunThread();
+  ASSERT_TRUE(PumpUntil([] { return gRunState.load() == RunIdle; }));
+  HandleMessages();
+  UpdateTestRunMenu();
+  EXPECT_GT(runs, 5);
+  EXPECT_GT(views, 100);
+  EXPECT_GT(gLiveSteps.load(), 0);
+  EXPECT_GT(gPaints.load(), 0);
+  EXPECT_EQ(gRunState.load(), RunIdle);
+  EXPECT_TRUE(gMenu.run);
+  EXPECT_FALSE(gMenu.stop || gMenu.pause || gMenu.resume);
+  EXPECT_EQ(gPicture, picture_);
+  EXPECT_GE(gView.firstNode, 0);
+  EXPECT_LE(gView.lastNode, gParams.nx);
+  EXPECT_LT(gView.firstNode, gView.lastNode);
+  EXPECT_LT(gView.elevBottom, gView.elevTop);
+  EXPECT_TRUE(boxes_.boxes().empty());
+  std::printf("runs %d (finished %d), pauses %d, stops %d, view commands %d, live steps %d, paints %d\n",
+              runs, gRunsFinished.load(), pauses, stops, views, gLiveSteps.load(), gPaints.load());
+
+  // A last complete run ends by itself and leaves the finished section.
+  gParams.end_of_tms = 20 * gParams.dt;
+  gDelay = 0;
+  ::Run();
+  ASSERT_TRUE(PumpUntil([] { return gRunState.load() == RunIdle; }));
+  WaitForRunThread();
+  ASSERT_TRUE(PumpUntil([] { return gMenu.run; }));
+  EXPECT_EQ(gSimDone.load(), 1);
+  EXPECT_GT(gPoro[0][50], 0.0);
+  ZoomFull();
+  RefreshPicture();
+  HandleMessages();
+  // The finished section draws cells: some plot-area pixel is not white.
+  bool coloured = false;
+  {
+    std::lock_guard<std::mutex> lock(gPictureLock);
+    for (int y = gView.marginY; y < gView.picHeight - gView.marginY && !coloured; ++y)
+      for (int x = gView.marginX; x < gView.picWidth - gView.marginX; ++x)
+        if (gPicture->PixelAt(x, y) != MakeRgb(255, 255, 255) && gPicture->PixelAt(x, y) != 0) {
+          coloured = true;
+          break;
+        }
+  }
+  EXPECT_TRUE(coloured);
+}
+
+}  // namespace
