@@ -1,5 +1,7 @@
 // The legend in the bottom margin (colour bar with eleven labels, or the
 // seven facies swatches), the title and the time caption in the top margin.
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 
 #include "display/colours.h"
@@ -76,7 +78,9 @@ void DrawLegend(DrawSurface& surface) {
 
 void DrawTimeCaption(DrawSurface& surface) {
   char caption[64];
-  std::snprintf(caption, sizeof caption, "Time passed: %9ld ", static_cast<long>(gTimePassed));
+  // A redraw during a run reads the time the run thread writes atomically.
+  const int32_t time = std::atomic_ref<int32_t>(gTimePassed).load();
+  std::snprintf(caption, sizeof caption, "Time passed: %9ld ", static_cast<long>(time));
   surface.SelectFont(gFontLarge);
   surface.SetTextAlign(AlignCentre | AlignTop);
   surface.TextOut(gView.picWidth / 2, 10, caption);

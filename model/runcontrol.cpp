@@ -14,6 +14,7 @@
 // the simulation thread there.
 #include "model/runcontrol.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -151,6 +152,11 @@ int ComputeSectionProperties() {
   return gStopRequested ? 0 : 1;
 }
 
+// gTimePassed is written here on the run thread while a redraw on the
+// user-interface thread may print it in the time caption: the writes are
+// atomic so the caption reads a whole value.
+void SetTimePassed(int32_t t) { std::atomic_ref<int32_t>(gTimePassed).store(t); }
+
 int32_t TimeValue(int64_t t) {
   if (t > INT32_MAX) return INT32_MAX;
   if (t < INT32_MIN) return INT32_MIN;
@@ -165,7 +171,7 @@ void RunBody() {
   ComputeTransportLengths();
 
   int64_t t = p.dt;
-  gTimePassed = TimeValue(t);
+  SetTimePassed(TimeValue(t));
   double previousSeaLevel = mean_sl;
   int16_t previousShoreNode = 0;
   int16_t j = 1;
@@ -176,7 +182,7 @@ void RunBody() {
     previousSeaLevel = gSeaLevel;
     previousShoreNode = gShoreNode;
     t += p.dt;
-    gTimePassed = TimeValue(t);
+    SetTimePassed(TimeValue(t));
     j = static_cast<int16_t>(j + 1);
     if (!SleepDelay()) return;
   }
@@ -184,7 +190,7 @@ void RunBody() {
   // end in, and a Stop during the last step must not reach the end of run.
   if (!SafePoint()) return;
 
-  gTimePassed = TimeValue(t - p.dt);
+  SetTimePassed(TimeValue(t - p.dt));
   CallHook(gHooks.setWaitCursor);
   BuildFrames();
   if (!ComputeSectionProperties()) return;
