@@ -110,7 +110,9 @@ int QtFileDialog(FileDialogRequest& request, unsigned long* extendedError) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // Only the folder has to exist, also in an open dialog: a name that names
+  // no file is returned, and the reader reports that it cannot open it.
+  dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDirectory(QDir::current());
 
   QStringList texts;

@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -177,6 +179,116 @@ class ShellTest : public QObject {
     // The Zoom and Vertical scale submenus hang in the Display menu.
     QCOMPARE(window_->action(CmdZoomFull)->text(), QStringLiteral("Zoom &100%"));
     QCOMPARE(window_->action(CmdVerticalFull)->text(), QStringLiteral("Full scale"));
+  }
+
+  // The whole menu bar as the user sees it: texts with mnemonics and key
+  // texts, the id each item sends, its initial greying and check mark.
+  void menuBarItemsIdsAndStates() {
+    QStringList seen;
+    std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& path) {
+      for (QAction* item : menu->actions()) {
+        if (item->isSeparator()) {
+          seen << path + "|-";
+        } else if (item->menu()) {
+          seen << path + "|>" + item->text();
+          walk(item->menu(), path + "/" + item->text());
+        } else {
+          seen << QStringLiteral("%1|%2|%3|%4%5")
+                      .arg(path, item->text())
+                      .arg(item->data().toInt())
+                      .arg(item->isEnabled() ? "" : "greyed")
+                      .arg(item->isChecked() ? "checked" : "");
+        }
+      }
+    };
+    for (QAction* top : window_->menuBar()->actions()) walk(top->menu(), top->text());
+    const QStringList expected = {
+        "&File|&Open...\tCtrl+O|11842|greyed",
+        "&File|&New\tCtrl+N|11845|greyed",
+        "&File|&Save\tCtrl+S|11844|greyed",
+        "&File|&Save Picture as...|11843|",
+        "&File|-",
+        "&File|&Import Wells...|11872|",
+        "&File|&Export Wells...|11873|",
+        "&File|Export to I&MEX...|11861|",
+        "&File|Export to OPM Flow...|11876|",
+        "&File|-",
+        "&File|Print &Setup...|11849|greyed",
+        "&File|&Print picture...|11850|greyed",
+        "&File|-",
+        "&File|E&xit\tAlt+F4|11846|",
+        "&Edit|Cu&t\tCtrl+X|11855|greyed",
+        "&Edit|&Copy\tCtrl+C|11847|greyed",
+        "&Edit|&Paste\tCtrl+V|11848|greyed",
+        "&Simulation|&Parameters...|11851|",
+        "&Simulation|&Delay...|11871|",
+        "&Simulation|-",
+        "&Simulation|&Run\tCtrl+R|11852|",
+        "&Simulation|&Stop\t<Esc>|11862|greyed",
+        "&Simulation|&Pause\t<Space>|11858|greyed",
+        "&Simulation|Resu&me\t<Ctrl+Space>|11890|greyed",
+        "&Simulation|-",
+        "&Simulation|&Condition to wells|11874|greyed",
+        "&Display|&Grain size|11856|checked",
+        "&Display|&Sorting|11859|",
+        "&Display|&Permeability|11857|",
+        "&Display|P&orosity|11860|",
+        "&Display|&Facies|11870|",
+        "&Display|-",
+        "&Display|S&ettings...|11868|",
+        "&Display|-",
+        "&Display|>&Zoom",
+        "&Display/&Zoom|Zoom &in 2x|11863|",
+        "&Display/&Zoom|Zoom &out 2x|11864|",
+        "&Display/&Zoom|Zoom &100%|11865|",
+        "&Display|>&Vertical scale",
+        "&Display/&Vertical scale|Enlarge 2x|11866|",
+        "&Display/&Vertical scale|Reduce 2x|11867|",
+        "&Display/&Vertical scale|Full scale|11869|",
+        "Help|&Help...|11854|",
+        "Help|&About Tarnek...|11853|",
+    };
+    QCOMPARE(seen, expected);
+    // The menu is the view's, so Qt holds no key of its own for any item:
+    // every key goes through the accelerator table.
+    for (const auto& [id, item] : std::map<int, QAction*>{{CmdRun, window_->action(CmdRun)},
+                                                         {CmdExit, window_->action(CmdExit)}})
+      QVERIFY2(item->shortcut().isEmpty(), QByteArray::number(id).constData());
+  }
+
+  // The accelerator table, and exact modifiers: an extra modifier sends nothing.
+  void acceleratorTable() {
+    const AcceleratorTable* table = FindAcceleratorTable("SimMenu");
+    QVERIFY(table);
+    struct Key {
+      int key, modifiers, command;
+    };
+    const Key keys[] = {
+        {'O', AccelControl, 11842}, {'N', AccelControl, 11845}, {'S', AccelControl, 11844},
+        {'P', AccelControl, 11850}, {VkF4, AccelAlt, 11846},    {'X', AccelControl, 11855},
+        {'C', AccelControl, 11847}, {'V', AccelControl, 11848}, {'R', AccelControl, 11852},
+        {VkSpace, AccelNone, 11858}, {VkEscape, AccelNone, 11862}, {VkSpace, AccelControl, 11890},
+        {'R', AccelControl | AccelShift, 0}, {'R', AccelNone, 0}, {VkSpace, AccelAlt, 0},
+        {VkF4, AccelNone, 0},       {VkEscape, AccelShift, 0},
+    };
+    QCOMPARE(table->count, 12);
+    for (const Key& k : keys) QCOMPARE(TranslateAccelerator(*table, k.key, k.modifiers), k.command);
+  }
+
+  // A run state other than 0, 1 and 2 leaves the five items as they are.
+  void runMenuIgnoresUnknownState() {
+    QVERIFY2(CurrentRunMenu() == kIdleMenu, MenuText(CurrentRunMenu()));
+    gRunState = 7;
+    UpdateRunMenu();
+    QVERIFY2(CurrentRunMenu() == kIdleMenu, MenuText(CurrentRunMenu()));
+    gRunState = RunRunning;
+    UpdateRunMenu();
+    QVERIFY2(CurrentRunMenu() == kRunningMenu, MenuText(CurrentRunMenu()));
+    gRunState = 7;
+    UpdateRunMenu();
+    QVERIFY2(CurrentRunMenu() == kRunningMenu, MenuText(CurrentRunMenu()));
+    gRunState = RunIdle;
+    UpdateRunMenu();
   }
 
   void menuStatesThroughPauseResumeStop() {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -42,18 +43,27 @@ class ModalScript : public QObject {
 
  private:
   void poll() {
-    if (++polls_ > 250) {  // 5 s: close what is still open rather than hang
-      timer_.stop();
+    if (++polls_ > 250) {  // 5 s: close whatever is still open rather than hang
       if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
       return;
     }
-    if (next_ >= steps_.size()) return;
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && steps_[next_](modal)) ++next_;
+    if (next_ >= steps_.size() || running_) return;
+    // The step runs outside the timer's own call, so that a window it opens
+    // modally itself does not stop the polls (and the bound above).
+    running_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          QWidget* modal = QApplication::activeModalWidget();
+          if (next_ < steps_.size() && modal && steps_[next_](modal)) ++next_;
+          running_ = false;
+        },
+        Qt::QueuedConnection);
   }
   std::vector<Step> steps_;
   size_t next_ = 0;
   int polls_ = 0;
+  bool running_ = false;
   QTimer timer_;
 };
 
@@ -251,6 +261,40 @@ class PlatformQtTest : public QObject {
     QCOMPARE(ShowFileDialog(request), 1);
     QCOMPARE(modelFilters, QStringList{QStringLiteral("*")});
     QVERIFY(QString::fromLocal8Bit(name).endsWith(QStringLiteral("/README")));
+  }
+
+  // An open dialog needs an existing folder only: a name that names no file
+  // is returned (the reader then says it cannot open it); a missing folder
+  // keeps the dialog open.
+  void openDialogReturnsANameWithoutAFile() {
+    char name[kFileNameSize] = "";
+    QString refusal;
+    {
+      // The last step presses the dialog's own Open button, as the user would.
+      ModalScript script({ChooseFile(QStringLiteral("nowhere/wells.twf")), PressBoxButton(QMessageBox::Ok, &refusal),
+                          [](QWidget* modal) {
+                            QFileDialog* dialog = AsFileDialog(modal);
+                            if (!dialog) return false;
+                            TypeFileName(dialog, QStringLiteral("missing.twf"));
+                            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                            QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+                            if (open && open->isEnabled()) open->click();
+                            else dialog->reject();
+                            return true;
+                          }});
+      FileDialogRequest request;
+      request.title = "Import Wells";
+      request.filters[0] = {"Tarnek Well File (*.twf)", "*.twf"};
+      request.filters[1] = {"All files (*.*)", "*.*"};
+      request.filterCount = 2;
+      request.fileName = name;
+      request.defaultExtension = "*";
+      QCOMPARE(ShowFileDialog(request), 1);
+      QCOMPARE(script.done(), size_t(3));
+    }
+    QCOMPARE(refusal, QStringLiteral("Path does not exist.\nCheck the path and try again."));
+    QCOMPARE(QString::fromLocal8Bit(name), QDir(dir_.path()).filePath(QStringLiteral("missing.twf")));
+    QVERIFY(!QFile::exists(QString::fromLocal8Bit(name)));
   }
 
   // Choosing another type keeps the typed name as typed (Qt's own dialog
