@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include "display/colours.h"
@@ -232,7 +233,9 @@ void WipeMargins(DrawSurface& surface) {
 
 // Reads gView, the model arrays, gSimDone and the imported wells; writes
 // only gView's transform fields. Draws nothing while the model arrays are
-// not allocated.
+// not allocated. The arrays are read holding gModelLock exclusively, so a
+// run's step, BuildFrames or property block is seen whole; the caller must
+// not hold gModelLock (it holds gPictureLock, taken first).
 void RenderSection(DrawSurface& surface) {
   if (!gArraysAllocated || gParams.nframes < 1) return;
   SetCursorShape(CursorWait);
@@ -245,18 +248,21 @@ void RenderSection(DrawSurface& surface) {
   surface.SetTextColour(MakeRgb(0, 0, 0));
   surface.SetBackground(MakeRgb(255, 255, 255), 1);
 
-  Geometry g;
-  BuildGeometry(g);
-  const int rows = (gSimDone && gView.gridDisplay != None) ? gParams.nframes : 1;
-  for (int k = 0; k < g.Cells(); ++k) DrawBaseTick(surface, g, k);
-  DrawCells(surface, g, rows);
+  {
+    std::unique_lock<std::shared_mutex> model(gModelLock);
+    Geometry g;
+    BuildGeometry(g);
+    const int rows = (gSimDone && gView.gridDisplay != None) ? gParams.nframes : 1;
+    for (int k = 0; k < g.Cells(); ++k) DrawBaseTick(surface, g, k);
+    DrawCells(surface, g, rows);
 
-  if (gView.layout != Wheeler && gView.gridDisplay != None) DrawTimeLines(surface, g);
-  if (gView.layout != Wheeler) {
-    if (gView.plotImportedWells && gWellsImported)
-      for (int k = 1; k <= 3; ++k) DrawImportedWell(surface, k);
-    if (gView.plotWells)
-      for (int k = 0; k < 3; ++k) DrawWell(surface, gParams.wellpositions[k]);
+    if (gView.layout != Wheeler && gView.gridDisplay != None) DrawTimeLines(surface, g);
+    if (gView.layout != Wheeler) {
+      if (gView.plotImportedWells && gWellsImported)
+        for (int k = 1; k <= 3; ++k) DrawImportedWell(surface, k);
+      if (gView.plotWells)
+        for (int k = 0; k < 3; ++k) DrawWell(surface, gParams.wellpositions[k]);
+    }
   }
   WipeMargins(surface);
   DrawLegend(surface);

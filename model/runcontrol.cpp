@@ -12,6 +12,12 @@
 // Hooks run on the thread that calls them and must not wait for the
 // user-interface thread (post to it instead), since Pause and Stop wait for
 // the simulation thread there.
+// The run's writes to the model arrays (each time step, BuildFrames, each
+// block of the property pass) hold gModelLock shared, so that a redraw on
+// the user-interface thread, which holds it exclusively, reads whole
+// values. It is released before every safe point and every hook, and it is
+// never taken while gControlMutex is held, except by Pause once every
+// worker is held (no worker can hold it then).
 #include "model/runcontrol.h"
 
 #include <atomic>
@@ -21,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 #include "model/parameters.h"
@@ -98,7 +105,9 @@ void CountWorker(int change) {
 // blocks of them are shared among a few helper threads besides the run
 // thread when the section is large enough to gain; the values are those of
 // one column after the other. Every worker passes a safe point before each
-// block. 0 when the run was stopped.
+// block. 0 when the run was stopped. Each block holds gModelLock shared;
+// the lock prefers readers, so a redraw that wants it exclusively may wait
+// while the workers keep taking it, at most until the pass ends.
 int ComputeSectionProperties() {
   constexpr int kMaxBlockNodes = 16;      // columns per block of work, at most
   constexpr double kParallelCells = 2e4;  // smaller sections stay on one thread
@@ -125,6 +134,7 @@ int ComputeSectionProperties() {
       if (block >= blocks) return;
       const int first = block * blockNodes;
       const int last = first + blockNodes - 1 < nodes - 1 ? first + blockNodes - 1 : nodes - 1;
+      std::shared_lock<std::shared_mutex> model(gModelLock);
       ComputeColumnsProperties(static_cast<int16_t>(first), static_cast<int16_t>(last));
     }
   };
@@ -177,7 +187,10 @@ void RunBody() {
   int16_t j = 1;
   while (t <= p.end_of_tms) {
     if (!SafePoint()) return;
-    AdvanceTimeStep(j);
+    {
+      std::shared_lock<std::shared_mutex> model(gModelLock);
+      AdvanceTimeStep(j);
+    }
     if (gHooks.livePlotStep) gHooks.livePlotStep(previousSeaLevel, previousShoreNode);
     previousSeaLevel = gSeaLevel;
     previousShoreNode = gShoreNode;
@@ -192,7 +205,10 @@ void RunBody() {
 
   SetTimePassed(TimeValue(t - p.dt));
   CallHook(gHooks.setWaitCursor);
-  BuildFrames();
+  {
+    std::shared_lock<std::shared_mutex> model(gModelLock);
+    BuildFrames();
+  }
   if (!ComputeSectionProperties()) return;
   if (!FinishRun()) return;
   CallHook(gHooks.runFinished);
@@ -287,7 +303,9 @@ void Pause() {
           return gHeldWorkers == gWorkers || !gRunActive || gStopRequested;
         });
       // Held (or never started): the arrays are still, and stay so while
-      // the lock is kept.
+      // the lock is kept. The frames are written exclusively, as by any
+      // writer besides the run: a reader on another thread may be drawing.
+      std::unique_lock<std::shared_mutex> model(gModelLock);
       BuildFrames();
     }
   }

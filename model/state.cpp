@@ -21,6 +21,8 @@
 #include "model/runcontrol.h"
 #include "platform/msgbox.h"
 
+std::shared_mutex gModelLock;
+
 double** gStratFrame = nullptr;
 uint8_t** gFacies = nullptr;
 double** gErosionThickness = nullptr;

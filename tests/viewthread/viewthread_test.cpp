@@ -357,8 +357,8 @@ TEST_F(ViewThreadTest, RandomRunAndViewCommandsWithLivePlotAndRenderer) {
         break;
       case 5:
         // A redraw with no command behind it, as a paint after an uncovered
-        // window: only when no run draws.
-        if (gRunState.load() != RunRunning) RefreshPicture();
+        // window, whether or not a run draws.
+        RefreshPicture();
         break;
       case 6:
       case 7:
@@ -367,9 +367,9 @@ TEST_F(ViewThreadTest, RandomRunAndViewCommandsWithLivePlotAndRenderer) {
         break;
       default:
         // The view changes under the picture lock while the live plot
-        // reads the view; the redraw waits for a held or ended run (see
-        // DISABLED_RedrawWhileRunning below).
-        RandomViewChange(random, gRunState.load() != RunRunning);
+        // reads the view, and the section is redrawn at once, as the
+        // desktop program does, also while a run writes the arrays.
+        RandomViewChange(random, true);
         ++views;
         break;
     }
@@ -422,23 +422,34 @@ TEST_F(ViewThreadTest, RandomRunAndViewCommandsWithLivePlotAndRenderer) {
 }
 
 // The desktop program also redraws after a view command while a run goes.
-// The renderer then reads gStratFrame (time lines, base ticks, wells) and
-// the property rows (well logs) without any lock shared with the run
-// thread, which writes them at its end of run (BuildFrames and the property
-// pass): a data race that ThreadSanitizer reports. Disabled until the end of
-// run and the renderer share a lock; run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(ViewThreadTest, DISABLED_RedrawWhileRunning) {
+// The renderer then reads the arrays the run thread writes: the layers of
+// each step, gStratFrame (time lines, base ticks, wells) from BuildFrames
+// and the property rows (cell colours, well logs) from the property pass,
+// whose blocks several workers share. The renderer holds the model lock
+// exclusively and the writers hold it shared, so ThreadSanitizer sees no
+// race; redraws come often enough to meet every part of the run.
+TEST_F(ViewThreadTest, RedrawWhileRunning) {
   std::mt19937 random(7);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  int runs = 0, loops = 0;
+  int runs = 0, loops = 0, pauses = 0;
   while (runs < 40 && std::chrono::steady_clock::now() < deadline) {
     ++loops;
     HandleMessages();
     if (gMenu.run) {
-      gParams.end_of_tms = 100 * gParams.dt;  // an end of run long enough to meet a redraw
+      // An end of run long enough to meet a redraw; every other run has
+      // 201 x 101 cells, enough for the property pass to share its blocks
+      // of columns among helper threads.
+      gParams.end_of_tms = (runs % 2 == 0 ? 200 : 100) * gParams.dt;
       ::Run();
       ++runs;
+    }
+    // Now and then a pause, held across a redraw: Pause builds the frames
+    // once every worker is held, with no lock of theirs left to wait for.
+    if (gMenu.pause && random() % 16 == 0) {
+      Pause();
+      ++pauses;
+      RandomViewChange(random, true);
+      Resume();
     }
     RandomViewChange(random, true);
     // One command at a time, as a user gives them: the run thread gets the
@@ -447,8 +458,11 @@ TEST_F(ViewThreadTest, DISABLED_RedrawWhileRunning) {
   }
   ASSERT_TRUE(PumpUntil([] { return gRunState.load() == RunIdle && gMenu.run; }));
   WaitForRunThread();
-  std::printf("loops %d, runs %d, finished %d, live steps %d\n", loops, runs, gRunsFinished.load(), gLiveSteps.load());
+  std::printf("loops %d, runs %d, pauses %d, finished %d, live steps %d\n", loops, runs, pauses,
+              gRunsFinished.load(), gLiveSteps.load());
   EXPECT_GT(runs, 1);
+  EXPECT_EQ(gPicture, picture_);
+  EXPECT_TRUE(boxes_.boxes().empty());
 }
 
 }  // namespace
