@@ -4,7 +4,9 @@
 
 // Draws the complete picture of the section into surface. It refreshes
 // gView's transform, which the live plot reads under gPictureLock: callers
-// hold the lock (RefreshPicture does), or use RenderSectionLocked.
+// hold the lock (RefreshPicture does), or use RenderSectionLocked. It reads
+// the model arrays under gModelLock (exclusive), taken after gPictureLock;
+// the caller must not hold gModelLock.
 void RenderSection(DrawSurface& surface);
 
 // RenderSection into any surface (a vector file, a printer) holding
