@@ -70,13 +70,13 @@ void PutIndex(uint8_t* row, int x, int bits, uint32_t index) {
   byte = static_cast<uint8_t>((byte & ~mask) | ((index << shift) & mask));
 }
 
-// Clips rect to the screen when its size is known: a negative left or top
-// becomes 0, a right or bottom edge beyond the screen the screen's edge.
+// Clips rect to the screen: a negative left or top becomes 0; when the
+// screen's size is known, a right or bottom edge beyond it the screen's edge.
 ScreenRect ClipToScreen(ScreenRect rect) {
-  int screenWidth = 0, screenHeight = 0;
-  if (!ScreenSize(&screenWidth, &screenHeight)) return rect;
   if (rect.left < 0) rect.left = 0;
   if (rect.top < 0) rect.top = 0;
+  int screenWidth = 0, screenHeight = 0;
+  if (!ScreenSize(&screenWidth, &screenHeight)) return rect;
   if (rect.right > screenWidth) rect.right = screenWidth;
   if (rect.bottom > screenHeight) rect.bottom = screenHeight;
   return rect;

@@ -238,3 +238,18 @@ TEST_F(CaptureTest, PaletteDisplayGivesIndicesAndTheHardwarePalette) {
     FreeDib(dib);
   }
 }
+
+TEST_F(CaptureTest, NegativeCornerIsClippedWhenTheScreenSizeIsUnknown) {
+  // Without the screen's size the right and bottom edges stay, but a
+  // window off the left or top is still cut at 0: the grab never reads
+  // outside the screen.
+  SetScreenServices({FakeClient, nullptr, FakeDepth, FakePalette, FakeGrab});
+  gFake.client = {-20, -10, 50, 40};
+  uint8_t* dib = CaptureClientArea(window_);
+  ASSERT_NE(dib, nullptr);
+  EXPECT_EQ(gFake.grabs, 1);
+  ExpectTrueColourHeader(dib, 50, 40);
+  EXPECT_EQ(DibPixel24(dib, 0, 0), ScreenColour(0, 0));
+  EXPECT_EQ(DibPixel24(dib, 49, 39), ScreenColour(49, 39));
+  FreeDib(dib);
+}

@@ -4,12 +4,17 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
+#include "display/render.h"
 #include "export/capture.h"
 #include "export/picturefiles.h"
 #include "params/filenames.h"
+#include "platform/window.h"
 #include "tests/pictures/fixture.h"
 
 namespace {
@@ -50,6 +55,35 @@ int PaletteGrab(WindowHandle, int x, int y, int width, int height, uint32_t* pix
     for (int i = 0; i < width; ++i) pixels[j * width + i] = static_cast<uint32_t>((x + i + 5 * (y + j)) % 256);
   return 1;
 }
+
+// A palette screen of gLowDepth bits (1, 4 or 8) showing (10, 10) - (45, 27);
+// colour i is LowColour(i).
+int gLowDepth = 8;
+Colour LowColour(int i) { return MakeRgb(255 - i, (i * 7) % 256, i); }
+int LowDepth() { return gLowDepth; }
+int LowColours(Colour* entries, int maxEntries) {
+  int n = 1 << gLowDepth;
+  for (int i = 0; i < n && i < maxEntries; ++i) entries[i] = LowColour(i * 255 / (n - 1));
+  return n;
+}
+uint32_t LowIndex(int x, int y) { return static_cast<uint32_t>((x + 3 * y) % (1 << gLowDepth)); }
+int LowClient(WindowHandle, ScreenRect* r) {
+  *r = {10, 10, 45, 27};
+  return 1;
+}
+int LowGrab(WindowHandle, int x, int y, int width, int height, uint32_t* pixels) {
+  for (int j = 0; j < height; ++j)
+    for (int i = 0; i < width; ++i) pixels[j * width + i] = LowIndex(x + i, y + j);
+  return 1;
+}
+
+// Copies of the picture to the window, counted.
+int gCopies = 0;
+void CountCopy() { ++gCopies; }
+
+// The cursor shapes set while a writer runs.
+std::vector<CursorShape> gCursors;
+void RecordCursor(CursorShape shape) { gCursors.push_back(shape); }
 
 }  // namespace
 
@@ -283,4 +317,89 @@ TEST_F(PictureFiles, PngFileHoldsThePictureAndReportsFailures) {
     EXPECT_EQ(boxes_.boxes()[0].text, "Could not write the picture file " + bad);
   }
   gPicture = picture_.get();
+}
+
+TEST_F(PictureFiles, PaletteTiffAtEveryDepthHoldsItsColourMap) {
+  std::string tiffinfo = FindTool("tiffinfo");
+  if (tiffinfo.empty()) GTEST_SKIP() << "tiffinfo (libtiff-tools) is not installed";
+  for (int depth : {1, 4, 8}) {
+    SCOPED_TRACE(depth);
+    gLowDepth = depth;
+    SetScreenServices({LowClient, PaletteScreen, LowDepth, LowColours, LowGrab});
+    boxes_.clear();
+    std::string tif = Path("low" + std::to_string(depth) + ".tif");
+    ASSERT_EQ(WriteTiffFile(window_, tif.c_str()), 1);
+    EXPECT_TRUE(boxes_.boxes().empty());
+    std::string info = RunCommand("'" + tiffinfo + "' -c '" + tif + "' 2>&1");
+    EXPECT_NE(info.find("Image Width: 35 Image Length: 17"), std::string::npos) << info;
+    EXPECT_NE(info.find("Bits/Sample: " + std::to_string(depth)), std::string::npos) << info;
+    EXPECT_NE(info.find("Samples/Pixel: 1"), std::string::npos) << info;
+    EXPECT_NE(info.find("Compression Scheme: LZW"), std::string::npos) << info;
+    EXPECT_NE(info.find("Rows/Strip: 1"), std::string::npos) << info;
+    // Every entry of the colour map is its table component times 256.
+    int n = 1 << depth;
+    for (int i = 0; i < n; ++i) {
+      Colour c = LowColour(i * 255 / (n - 1));
+      char line[64];
+      std::snprintf(line, sizeof line, "%5d: %5d %5d %5d", i, RedOf(c) * 256, GreenOf(c) * 256,
+                    BlueOf(c) * 256);
+      ASSERT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+    }
+    if (FindTool("convert").empty()) continue;
+    std::vector<uint8_t> read = ImageMagickRgb(tif, 35, 17);
+    ASSERT_EQ(read.size(), 35u * 17 * 3);
+    for (int y = 0; y < 17; ++y)
+      for (int x = 0; x < 35; ++x) {
+        Colour c = LowColour(static_cast<int>(LowIndex(10 + x, 10 + y)) * 255 / (n - 1));
+        const uint8_t* p = &read[3 * (static_cast<size_t>(y) * 35 + static_cast<size_t>(x))];
+        ASSERT_LE(std::abs(p[0] - RedOf(c)), 1) << x << "," << y;
+        ASSERT_LE(std::abs(p[1] - GreenOf(c)), 1) << x << "," << y;
+        ASSERT_LE(std::abs(p[2] - BlueOf(c)), 1) << x << "," << y;
+      }
+  }
+}
+
+TEST_F(PictureFiles, BitmapWriterShowsTheHourGlassWhileWriting) {
+  SetWindowServices({RecordCursor, nullptr, nullptr});
+  struct Case {
+    const char* name;
+    std::vector<CursorShape> cursors;
+  } cases[] = {
+      {"window.bmp", {CursorWait, CursorArrow}},
+      {"/no-such-folder/x.bmp", {CursorWait, CursorArrow}},  // the box comes in between
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gCursors.clear();
+    std::string name = c.name[0] == '/' ? std::string(c.name) : Path(c.name);
+    WriteBitmapFile(window_, name.c_str());
+    EXPECT_EQ(gCursors, c.cursors);
+  }
+  // No capture: the box only, no cursor change.
+  gCursors.clear();
+  EXPECT_EQ(WriteBitmapFile(nullptr, Path("none.bmp").c_str()), 0);
+  EXPECT_TRUE(gCursors.empty());
+  SetWindowServices({});
+}
+
+TEST_F(PictureFiles, OnlyTheScreenTypesRefreshTheWindowFirst) {
+  // BMP and TIFF hold the screen, so the window is brought up to date
+  // before the capture; the metafile renders the section itself.
+  SetPictureCopyHook(CountCopy);
+  FileDialogScript dialog;
+  struct Case {
+    const char* name;
+    int type;
+    int copies;
+  } cases[] = {{"a.wmf", PictureMetafile, 0}, {"a.bmp", PictureBitmap, 1}, {"a.tif", PictureTiff, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gCopies = 0;
+    dialog.choose(Path(c.name), c.type);
+    SavePicture(window_);
+    EXPECT_EQ(gCopies, c.copies);
+    EXPECT_TRUE(FileExists(Path(c.name)));
+  }
+  SetPictureCopyHook(nullptr);
+  EXPECT_TRUE(boxes_.boxes().empty());
 }
