@@ -19,7 +19,7 @@ TEST_F(ModelTest, DefaultRunMatchesGoldenHash) {
   EXPECT_EQ(gTimePassed, 2000000);
   const uint64_t hash = SectionHash();
   std::printf("default run hash 0x%016" PRIx64 "\n", hash);
-  EXPECT_EQ(hash, kGoldenDefaultRun);
+  EXPECT_GOLDEN(hash, kGoldenDefaultRun);
 }
 
 TEST_F(ModelTest, OffDefaultRunWithLagoonsMatchesGoldenHash) {
@@ -44,7 +44,7 @@ TEST_F(ModelTest, OffDefaultRunWithLagoonsMatchesGoldenHash) {
   EXPECT_EQ(gTimePassed, 2000000);
   const uint64_t hash = SectionHash();
   std::printf("off-default run hash 0x%016" PRIx64 "\n", hash);
-  EXPECT_EQ(hash, kGoldenOffDefaultRun);
+  EXPECT_GOLDEN(hash, kGoldenOffDefaultRun);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(RunThreadTest, ThreadedDefaultRunMatchesGoldenHash) {
   ::Run();
   ASSERT_TRUE(WaitFor([] { return gFinished.load() == 1; }));
   WaitForRunThread();
-  EXPECT_EQ(SectionHash(), kGoldenDefaultRun);
+  EXPECT_GOLDEN(SectionHash(), kGoldenDefaultRun);
 }
 
 // Pause during the end-of-run property pass holds every worker between
@@ -105,7 +105,7 @@ TEST_F(RunThreadTest, PauseDuringPropertyPassHoldsAllWorkers) {
   ASSERT_TRUE(WaitFor([] { return gFinished.load() == 1; }));
   WaitForRunThread();
   EXPECT_EQ(gRunState.load(), RunIdle);
-  EXPECT_EQ(SectionHash(), kGoldenDefaultRun);
+  EXPECT_GOLDEN(SectionHash(), kGoldenDefaultRun);
 }
 
 TEST_F(RunThreadTest, RunRefusedByWaveBaseTestStartsNothing) {
