@@ -1,5 +1,5 @@
 // Command dispatch: every id of the menus, the popup menu and the
-// accelerator table reaches the function of the part that owns it.
+// accelerator table reaches the function of the subsystem that owns it.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
