@@ -31,6 +31,13 @@ namespace {
 
 MainWindow* gTheMainWindow = nullptr;
 
+// The key whose repeats are passed on: the one pressed last. A key held
+// down stops repeating for us once another key, a modifier included, is
+// pressed; the window system may keep repeating it with the new modifier,
+// and Space repeated with Ctrl held would resume the run that the Space
+// press of the keyboard zoom gesture has just paused.
+int gRepeatingKey = 0;
+
 constexpr int kSizingFrame = 4;  // pixels of a sizing frame, as the classic metric
 
 // Qt key code to the virtual key of the accelerator table; 0 for keys the
@@ -95,6 +102,10 @@ void PictureView::mousePressEvent(QMouseEvent* event) {
 }
 
 void PictureView::keyPressEvent(QKeyEvent* event) {
+  if (!event->isAutoRepeat())
+    gRepeatingKey = event->key();
+  else if (event->key() != gRepeatingKey)
+    return;
   if (MainWindow* window = TheMainWindow())
     window->handleKeyDown(event->key(), static_cast<int>(event->modifiers()));
 }

@@ -471,6 +471,33 @@ class ShellTest : public QObject {
     DispatchCommand(CmdZoomFull);
   }
 
+  // The gesture during a run: the Space press pauses it, and the window
+  // system's repeats of the held Space, now carrying Ctrl, must not resume
+  // it through Ctrl+Space; a repeat of the last key pressed still counts.
+  void heldSpaceRepeatsDoNotResumeAfterCtrl() {
+    StartSlowRun();
+    QTest::keyPress(view(), Qt::Key_Space);
+    QCOMPARE(gRunState.load(), int32_t(RunPaused));
+    QTest::keyPress(view(), Qt::Key_Control, Qt::ControlModifier);
+    QCOMPARE(gView.mouseMode, ZoomIn);
+    for (Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
+      QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, held, QStringLiteral(" "), true);
+      QApplication::sendEvent(view(), &repeat);
+      QCOMPARE(gRunState.load(), int32_t(RunPaused));
+    }
+    QTest::keyRelease(view(), Qt::Key_Control);
+    QTest::keyRelease(view(), Qt::Key_Space);
+    QCOMPARE(gView.mouseMode, Idle);
+    // Ctrl+Space pressed anew, then held: its repeats are Resume's (greyed
+    // once running, so they change nothing).
+    QTest::keyPress(view(), Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(gRunState.load(), int32_t(RunRunning));
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(view(), &repeat);
+    QCOMPARE(gRunState.load(), int32_t(RunRunning));
+    QTest::keyRelease(view(), Qt::Key_Space, Qt::ControlModifier);
+  }
+
   void rightButtonPopup() {
     QStringList texts;
     bool chosen = false;
