@@ -41,7 +41,7 @@ constexpr double kPerfPorosity = 0.05;        // fraction, perforated only if mo
 constexpr double kPerfPermeability = 100.0;   // mD, perforated only if more permeable
 constexpr double kKPaPerBar = 100.0;
 constexpr int kValuesPerLine = 8;             // keeps data lines well below 132 characters
-constexpr const char* kCaption = "ECLIPSE";
+constexpr const char* kCaption = "OPM Flow";
 
 char gEclipseFileName[kFileNameSize];
 

@@ -293,14 +293,14 @@ TEST(EclipseRefusals, Table) {
   const RefusalCase cases[] = {
       {"no run", [] { gSimDone = 0; }, "No simulation done.\nNothing to write.", "IMEX"},
       {"one column", [] { gParams.wellpositions[2] = gParams.wellpositions[0]; },
-       "has 1 column(s).\nAn OPM Flow deck needs at least 2", "ECLIPSE"},
+       "has 1 column(s).\nAn OPM Flow deck needs at least 2", "OPM Flow"},
       {"wells reversed", [] { std::swap(gParams.wellpositions[0], gParams.wellpositions[2]); },
-       "has 0 column(s)", "ECLIPSE"},
+       "has 0 column(s)", "OPM Flow"},
       {"well beyond the grid", [] { gParams.wellpositions[2] = static_cast<int16_t>(gParams.nx + 1); },
-       "lie outside the grid (nodes 0 .. 100)", "ECLIPSE"},
+       "lie outside the grid (nodes 0 .. 100)", "OPM Flow"},
       {"producer too tight",
        [] { ForEachStep([](int f) { gPerm[f][gParams.wellpositions[0]] = 100.0; }); },
-       "No layer at the producer (node 50) can be perforated", "ECLIPSE"},
+       "No layer at the producer (node 50) can be perforated", "OPM Flow"},
       {"producer layers too thin",
        [] {
          ForEachStep([](int f) {
@@ -308,10 +308,10 @@ TEST(EclipseRefusals, Table) {
            if (t > 0.1) t = 0.1;
          });
        },
-       "No layer at the producer (node 50) can be perforated", "ECLIPSE"},
+       "No layer at the producer (node 50) can be perforated", "OPM Flow"},
       {"injector too tight",
        [] { ForEachStep([](int f) { gPoro[f][gParams.wellpositions[2]] = 0.05; }); },
-       "No layer at the injector (node 63) can be perforated", "ECLIPSE"},
+       "No layer at the injector (node 63) can be perforated", "OPM Flow"},
   };
   fs::path dir = ScratchDir("refusals");
   for (const RefusalCase& c : cases) {
