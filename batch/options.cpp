@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "batch/batch.h"
 
@@ -28,6 +29,18 @@ int ParseSize(const char* text, int& width, int& height) {
   width = static_cast<int>(w);
   height = static_cast<int>(h);
   return 1;
+}
+
+// The picture types the writers know, by the extension of the path (case
+// ignored); checked before the run so that a long run is not lost to a typo.
+int IsPictureType(const char* path) {
+  const char* const types[] = {"png", "bmp", "tif", "tiff", "emf", "wmf", "svg"};
+  const char* slash = std::strrchr(path, '/');
+  const char* dot = std::strrchr(slash ? slash : path, '.');
+  if (!dot) return 0;
+  for (const char* type : types)
+    if (strcasecmp(dot + 1, type) == 0) return 1;
+  return 0;
 }
 
 int UsageError(const char* what, const char* value) {
@@ -91,5 +104,7 @@ int ParseBatchOptions(int argc, char** argv, BatchOptions& options) {
   if (!IsOneOf(options.property, kProperties)) return UsageError("unknown property", options.property);
   if (!IsOneOf(options.layout, kLayouts)) return UsageError("unknown layout", options.layout);
   if (!IsOneOf(options.grid, kGrids)) return UsageError("unknown grid", options.grid);
+  if (options.pictureFile && !IsPictureType(options.pictureFile))
+    return UsageError("--picture takes a .png, .bmp, .tif, .emf or .svg file", options.pictureFile);
   return 1;
 }

@@ -61,7 +61,9 @@ int RunBatch(const BatchOptions& options) {
     gEditParams = EditableFromModel();
     if (!WriteParameterFile(options.saveParamsFile)) return 1;
   }
-  if (!PrepareRun() || !WaveBaseTest() || !PrepareRun()) return 1;
+  // A refused preparation after a load has been reported by the load's OK
+  // already; it is not reported a second time.
+  if (!gArraysAllocated || !PrepareRun() || !WaveBaseTest() || !PrepareRun()) return 1;
   RunHooks hooks{};
   hooks.livePlotStep = ProgressStep;
   SetRunHooks(hooks);

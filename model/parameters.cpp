@@ -29,6 +29,27 @@ int RefuseParameters(const char* reason) {
   return 0;
 }
 
+// The initial slope falls from h0 by dy per node; every node must get a
+// finite elevation, or the whole run computes with inf and nan.
+int InitialSlopeIsFinite() {
+  const ModelParameters& p = gParams;
+  return std::isfinite(p.h0) && std::isfinite(p.dy) && std::isfinite(p.h0 - p.nx * p.dy);
+}
+
+// The sea-level sine of the time step at the first and the last time of the
+// run. Its argument grows linearly with time, so it is finite throughout
+// when it is finite at both ends (a period of 0 gives nan already at t = 0).
+int SeaLevelIsFinite() {
+  constexpr double kTwoPi = 6.28318530718, kPi = 3.14159265359;  // as the time step uses
+  const ModelParameters& p = gParams;
+  const double ends[] = {0.0, static_cast<double>(p.end_of_tms)};
+  for (double t : ends) {
+    const double level = p.amplitude_sl * std::sin(kTwoPi * t / p.wavelength_sl + kPi * p.phase_sl);
+    if (!std::isfinite(level)) return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 EditableParameters EditableFromModel() {
@@ -125,5 +146,15 @@ int CheckModelParameters() {
     return RefuseParameters("the last node nx must lie between 2 and 32766.");
   if (p.dx <= 0) return RefuseParameters("the node spacing dx must be positive.");
   if (!(p.dy > 0)) return RefuseParameters("the slope dy of the initial topography must be positive.");
+  if (!InitialSlopeIsFinite())
+    return RefuseParameters("the initial height h0 and the slope dy must be ordinary numbers\n"
+                            "(not nan or inf, and h0 - nx * dy within range).");
+  if (!SeaLevelIsFinite())
+    return RefuseParameters("the sea-level oscillation gives no number:\nits period must not be 0 "
+                            "and its phase and amplitude must be ordinary numbers.");
+  const double supply[] = {p.wavelength_ss, p.phase_ss, p.amplitude_ss, p.minimum_ss};
+  for (double value : supply)
+    if (!std::isfinite(value))
+      return RefuseParameters("the sediment-supply values must be ordinary numbers (not nan or inf).");
   return 1;
 }

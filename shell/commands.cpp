@@ -48,6 +48,19 @@ void ImportWellsCommand() {
   RefreshPicture();
 }
 
+// Without model arrays (a refused preparation) the picture is not the
+// model's: the save is refused with a box rather than doing nothing.
+void SavePictureCommand() {
+  if (gArraysAllocated) {
+    SavePicture(gMainWindow);
+    return;
+  }
+  ShowMessageBox(gMainWindow,
+                 "There is no model to save a picture of.\nSet parameters the model can run "
+                 "with first.",
+                 "WARNING", MbOk | MbIconWarning);
+}
+
 void ModalThenRedraw(int templateId, DialogProc proc) {
   RunModalDialog(templateId, gMainWindow, proc);
   RefreshPicture();
@@ -57,9 +70,7 @@ void ModalThenRedraw(int templateId, DialogProc proc) {
 
 void DispatchCommand(int id) {
   switch (id) {
-    case CmdSavePicture:
-      if (gArraysAllocated) SavePicture(gMainWindow);
-      break;
+    case CmdSavePicture: SavePictureCommand(); break;
     case CmdImportWells: ImportWellsCommand(); break;
     case CmdExportWells: ExportWells(gMainWindow); break;
     case CmdExportImex: ExportImex(gMainWindow); break;

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "model/runcontrol.h"
+#include "model/state.h"
 #include "params/filenames.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
@@ -12,6 +13,13 @@ void ExportWells(WindowHandle owner) {
   if (gRunState.load() != RunIdle) {
     ShowMessageBox(owner, "A run is in progress.\nStop it before exporting wells.", "WARNING",
                    MbOk | MbIconWarning);
+    return;
+  }
+  // After a refused preparation there are no wells to write; saying so
+  // before the file dialog spares the user a name that gets no file.
+  if (!gArraysAllocated) {
+    ShowMessageBox(owner, "There is no model to export wells from.\nSet parameters the model "
+                   "can run with first.", "WARNING", MbOk | MbIconWarning);
     return;
   }
   FileDialogRequest request;

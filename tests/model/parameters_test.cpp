@@ -1,5 +1,6 @@
 // Defaults, grain-size classes, transport lengths and the refusals of
 // parameters the model cannot run with.
+#include <cmath>
 #include <string>
 
 #include "tests/model/model_fixture.h"
@@ -69,6 +70,17 @@ const Refusal kRefusals[] = {
     {"dx negative", [] { gParams.dx = -50; }, "dx"},
     {"dy zero", [] { gParams.dy = 0; }, "dy"},
     {"dy negative", [] { gParams.dy = -0.5; }, "dy"},
+    // Values that parse from a file or a dialog field ("nan", "inf", 1e308)
+    // but make every elevation or sea level nan.
+    {"dy infinite", [] { gParams.dy = HUGE_VAL; }, "dy"},
+    {"dy too steep", [] { gParams.dy = 1e307; }, "h0 - nx * dy"},
+    {"h0 nan", [] { gParams.h0 = std::nan(""); }, "h0"},
+    {"sea-level period zero", [] { gParams.wavelength_sl = 0; }, "period"},
+    {"sea-level period denormal", [] { gParams.wavelength_sl = 1e-310; }, "period"},
+    {"sea-level phase huge", [] { gParams.phase_sl = 1e308; }, "phase"},
+    {"sea-level amplitude nan", [] { gParams.amplitude_sl = std::nan(""); }, "amplitude"},
+    {"supply period infinite", [] { gParams.wavelength_ss = HUGE_VAL; }, "sediment-supply"},
+    {"supply minimum nan", [] { gParams.minimum_ss = std::nan(""); }, "sediment-supply"},
 };
 
 TEST_F(ModelTest, RefusesParametersTheModelCannotRunWith) {
@@ -106,6 +118,10 @@ TEST_F(ModelTest, AcceptsTheLimitsThemselves) {
   gParams.nx = 10;
   EXPECT_EQ(PrepareRun(), 1);
   EXPECT_EQ(gParams.nframes, 32767);
+  SetStartupModelDefaults();
+  gParams.wavelength_sl = -500000;  // a negative period only turns the sine round
+  gParams.phase_sl = 1e6;
+  EXPECT_EQ(PrepareRun(), 1);
   EXPECT_TRUE(boxes_.boxes().empty());
 }
 

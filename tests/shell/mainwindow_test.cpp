@@ -540,6 +540,37 @@ class ShellTest : public QObject {
     QCOMPARE(boxes_->boxes().back().caption, std::string("WARNING"));
   }
 
+  // After a refused preparation every command acts on no arrays: the
+  // exports and the picture save say so and open no file dialog, the
+  // display commands draw nothing, and Run is refused again.
+  void commandsWithoutModelArrays() {
+    const int32_t nx = gParams.nx;
+    gParams.nx = 1;
+    boxes_->clear();
+    QCOMPARE(PrepareRun(), 0);
+    QCOMPARE(gArraysAllocated, 0);
+    files_->choose("/nonexistent-folder/never-written");
+    const int dialogs = files_->calls();
+    for (int id : {CmdSavePicture, CmdExportWells, CmdExportImex, CmdExportEclipse}) {
+      const size_t before = boxes_->boxes().size();
+      DispatchCommand(id);
+      QCOMPARE(boxes_->boxes().size(), before + 1);
+    }
+    QCOMPARE(files_->calls(), dialogs);
+    for (int id : {CmdFacies, CmdGrainSize, CmdZoomFull, CmdZoomOut, CmdVerticalEnlarge,
+                   CmdVerticalReduce, CmdVerticalFull})
+      DispatchCommand(id);
+    gView.mouseMode = Idle;
+    const size_t before = boxes_->boxes().size();
+    DispatchCommand(CmdRun);
+    QCOMPARE(gRunState.load(), int32_t(RunIdle));
+    QCOMPARE(boxes_->boxes().size(), before + 1);
+    QCOMPARE(boxes_->boxes().back().caption, std::string("Error"));
+    gParams.nx = nx;
+    QCOMPARE(PrepareRun(), 1);
+    files_->cancel(0);
+  }
+
   // Last: the Yes answer ends the message loop.
   void exitConfirmation() {
     boxes_->setAnswer(IdNo);

@@ -71,6 +71,21 @@ TEST_F(WellCommandTest, ExportIsRefusedWhileARunIsOn) {
   EXPECT_FALSE(testfiles::Exists(testfiles::PathOf("during-run.twf")));
 }
 
+TEST_F(WellCommandTest, ExportWithoutModelArraysSaysSoBeforeTheDialog) {
+  Prepare(3);
+  FreeModelArrays();  // as after a refused preparation
+  gArraysAllocated = 0;
+  std::string path = testfiles::PathOf("no-model.twf");
+  FileDialogScript dialog;
+  dialog.choose(path);
+  ExportWells(nullptr);
+  EXPECT_EQ(dialog.calls(), 0);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].caption, "WARNING");
+  EXPECT_NE(boxes.boxes()[0].text.find("no model"), std::string::npos);
+  EXPECT_FALSE(testfiles::Exists(path));
+}
+
 TEST_F(WellCommandTest, ImportCancelChangesNothing) {
   gImportedWells[0].node = 7;
   gImportedWells[0].count = 2;
