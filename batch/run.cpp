@@ -10,6 +10,7 @@
 #include "model/state.h"
 #include "params/paramdialog.h"
 #include "params/paramfile.h"
+#include "platform/msgbox.h"
 #include "wells/wells.h"
 
 namespace {
@@ -32,9 +33,24 @@ void SetStartupDefaults(const BatchOptions& options) {
   SetViewModelDefaults();
 }
 
+int SwallowBox(WindowHandle, const char*, const char*, int) { return IdOk; }
+
 // As the parameter dialog: open (working copy from the model), Load...,
-// then OK.
+// then OK. The load checks well and fault positions against the grid in
+// force; a user of the dialog can set the grid first, the batch tool
+// cannot, so a first, silent reading learns the file's nx (its first value)
+// and the real reading checks the positions against that grid.
 int LoadParameters(const char* path) {
+  gEditParams = EditableFromModel();
+  const MessageBoxHandler previous = SetMessageBoxHandler(SwallowBox);
+  ReadParameterFile(path);
+  SetMessageBoxHandler(previous);
+  if (gArraysAllocated) {  // sized for the old grid
+    FreeModelArrays();
+    gArraysAllocated = 0;
+  }
+  gParams.nx = gEditParams.nx;
+
   gEditParams = EditableFromModel();
   if (!ReadParameterFile(path)) return 0;
   ApplyEditParams();
