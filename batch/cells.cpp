@@ -5,25 +5,11 @@
 #include "batch/batch.h"
 #include "model/parameters.h"
 #include "model/state.h"
-#include "platform/msgbox.h"
-
-namespace {
-
-int ReportWriteFailure(const char* path) {
-  char text[512];
-  std::snprintf(text, sizeof text, "Could not write file\n%s", path);
-  ShowMessageBox(gMainWindow, text, "WARNING", MbOk | MbIconStop);
-  return 0;
-}
-
-}  // namespace
+#include "params/textfile.h"
 
 int WriteCellsTable(const char* path) {
-  std::FILE* file = std::fopen(path, "w");
-  if (!file) {
-    ShowMessageBox(gMainWindow, "Could not open file", "WARNING", MbOk | MbIconStop);
-    return 0;
-  }
+  std::FILE* file = OpenTextFileForWriting(path);
+  if (!file) return 0;
   static char buffer[1 << 16];
   std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
 
@@ -42,8 +28,6 @@ int WriteCellsTable(const char* path) {
       }
     }
   }
-  if (std::ferror(file)) ok = 0;
-  if (std::fclose(file) != 0) ok = 0;
-  if (!ok) return ReportWriteFailure(path);
-  return 1;
+  // A failed write also sets the stream's error flag, which the close reports.
+  return CloseWrittenTextFile(file, path);
 }

@@ -147,22 +147,30 @@ void ZoomAtClick(MouseMode mode, int x, int y) {
   gView.centreNode = CentreOf(gView.firstNode, gView.lastNode);
 }
 
-void ZoomFull() {
-  std::lock_guard<std::mutex> guard(gPictureLock);
-  gView.firstNode = 0;
-  gView.lastNode = gParams.nx;
+// The vertical window from the initial height down to the foot of the
+// initial slope; the caller holds gPictureLock.
+static void ShowFullHeight() {
   gView.elevTop = TruncToInt(gParams.h0);
   gView.elevBottom = TruncToInt(gParams.h0 - gParams.nx * gParams.dy);
   KeepVerticalWindowOpen();
   gView.centreNode = CentreOf(gView.firstNode, gView.lastNode);
 }
 
+// Every node and the full height; the caller holds gPictureLock.
+static void ShowWholeGrid() {
+  gView.firstNode = 0;
+  gView.lastNode = gParams.nx;
+  ShowFullHeight();
+}
+
+void ZoomFull() {
+  std::lock_guard<std::mutex> guard(gPictureLock);
+  ShowWholeGrid();
+}
+
 void VerticalFull() {
   std::lock_guard<std::mutex> guard(gPictureLock);
-  gView.elevTop = TruncToInt(gParams.h0);
-  gView.elevBottom = TruncToInt(gParams.h0 - gParams.nx * gParams.dy);
-  KeepVerticalWindowOpen();
-  gView.centreNode = CentreOf(gView.firstNode, gView.lastNode);
+  ShowFullHeight();
 }
 
 void VerticalEnlarge() {
@@ -182,12 +190,7 @@ void VerticalReduce() {
 
 void ResetView() {
   std::lock_guard<std::mutex> guard(gPictureLock);
-  gView.firstNode = 0;
-  gView.lastNode = gParams.nx;
-  gView.elevTop = TruncToInt(gParams.h0);
-  gView.elevBottom = TruncToInt(gParams.h0 - gParams.nx * gParams.dy);
-  KeepVerticalWindowOpen();
-  gView.centreNode = CentreOf(gView.firstNode, gView.lastNode);
+  ShowWholeGrid();
 }
 
 int SetDisplayPropertyFromCommand(int commandId) {
