@@ -3,11 +3,12 @@
 # any of them is missing. Runs apt-get as root, or through sudo.
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libtiff-dev libemf-dev
+build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libtiff-dev libemf-dev
+  libnetcdf-dev libvtk9-dev libopenmpi-dev openmpi-bin libtomlplusplus-dev libopm-common-dev
   libgtest-dev libbenchmark-dev fonts-liberation)
 test_packages=(clang libclang-rt-14-dev libtiff-tools libemf2svg-dev emf2svg xvfb xdotool
   x11-utils imagemagick librsvg2-bin libopm-simulators-bin libopm-common-bin
-  python3-opm-common)
+  python3-opm-common netcdf-bin python3-xarray python3-netcdf4 python3-vtk9 python3-meshio)
 
 packages=("${build_packages[@]}")
 if [ "${1:-}" = "--test" ]; then packages+=("${test_packages[@]}"); fi
