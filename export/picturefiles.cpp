@@ -16,7 +16,7 @@
 #include "display/view.h"
 #include "export/capture.h"
 #include "export/svg.h"
-#include "params/filenames.h"
+#include "files/filenames.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "platform/screen.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "params/textfile.h"
+#include "files/textfile.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 
