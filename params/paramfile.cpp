@@ -228,7 +228,8 @@ int ReadParameterFile(const char* path) {
 }
 
 int WriteParameterFile(const char* path) {
-  FILE* file = OpenTextFileForWriting(path);
+  AtomicSave save;
+  FILE* file = OpenTextFileForWriting(save, path);
   if (!file) return 0;
   const EditableParameters& e = gEditParams;
   const int16_t* w = gParams.wellpositions;
@@ -276,7 +277,7 @@ int WriteParameterFile(const char* path) {
   std::fprintf(file, "# Fault moving speed\t\t\t\t(m) per timestep\n");
   std::fprintf(file, "%5.2f\n", 0.345);
   std::fprintf(file, "# end of file\n");
-  return CloseWrittenTextFile(file, path);
+  return CloseWrittenTextFile(save);
 }
 
 void KeepWellsInsideGrid() {
