@@ -315,7 +315,8 @@ int ReadParameterFile(const char* path) {
 }
 
 int WriteParameterFile(const char* path) {
-  FILE* file = OpenTextFileForWriting(path);
+  AtomicSave save;
+  FILE* file = OpenTextFileForWriting(save, path);
   if (!file) return 0;
   const EditableParameters& e = gEditParams;
   const int16_t* w = gParams.wellpositions;
@@ -364,7 +365,7 @@ int WriteParameterFile(const char* path) {
   std::fprintf(file, "%5.2f\n", 0.345);
   WriteCurveLines(file, path);  // nothing without a curve
   std::fprintf(file, "# end of file\n");
-  return CloseWrittenTextFile(file, path);
+  return CloseWrittenTextFile(save);
 }
 
 void KeepWellsInsideGrid() {
