@@ -43,11 +43,13 @@ std::string Number(const char* format, double value) {
   return text;
 }
 
+// Through the atomic save: a failed write leaves the old file as it was.
 int WriteText(const char* path, const std::string& text) {
-  FILE* out = OpenTextFileForWriting(path);
+  AtomicSave save;
+  FILE* out = OpenTextFileForWriting(save, path);
   if (!out) return 0;
   std::fputs(text.c_str(), out);
-  return CloseWrittenTextFile(out, path);
+  return CloseWrittenTextFile(save);
 }
 
 // A CSV field: quoted when it holds a comma, a quote or a line end.
