@@ -9,6 +9,7 @@
 #include "model/parameters.h"
 #include "model/power.h"
 #include "model/state.h"
+#include "model/steprecord.h"
 
 int16_t gShoreNode = 1;
 int16_t gWavebaseNode = 1;
@@ -114,6 +115,11 @@ int16_t FindWavebaseNode(double level, int16_t lowest) {
   return ClampToInner(n);
 }
 
+double SeaLevelAt(double t) {
+  const ModelParameters& p = gParams;
+  return p.amplitude_sl * std::sin(kTwoPi * t / p.wavelength_sl + kPi * p.phase_sl) + mean_sl;
+}
+
 void AdvanceTimeStep(int16_t j) {
   const ModelParameters& p = gParams;
   const int nx = p.nx;
@@ -131,7 +137,7 @@ void AdvanceTimeStep(int16_t j) {
   }
 
   // 2. Sea level from its sine.
-  gSeaLevel = p.amplitude_sl * std::sin(kTwoPi * t / p.wavelength_sl + kPi * p.phase_sl) + mean_sl;
+  gSeaLevel = SeaLevelAt(t);
 
   // 3. Shoreline: the most seaward node at or above sea level.
   int S = nx;
@@ -251,4 +257,6 @@ void AdvanceTimeStep(int16_t j) {
   for (int n = S + 1; n <= mid - 1; ++n) facies[n] = FaciesUpperShoreface;
   for (int n = mid; n <= W - 1; ++n) facies[n] = FaciesLowerShoreface;
   for (int n = W; n <= nx; ++n) facies[n] = FaciesShelf;
+
+  RecordTimeStep(j, gSeaLevel);
 }
