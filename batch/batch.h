@@ -4,6 +4,8 @@
 struct BatchOptions {
   const char* paramsFile = nullptr;      // --params FILE.tpf
   const char* saveParamsFile = nullptr;  // --save-params FILE.tpf
+  const char* seaLevelFile = nullptr;    // --sea-level FILE, a sea-level curve
+  const char* supplyFile = nullptr;      // --supply FILE, a sediment-supply curve
   const char* cellsFile = nullptr;       // --cells FILE.csv
   const char* wellsFile = nullptr;       // --wells FILE.twf
   const char* imexFile = nullptr;        // --imex FILE.dat

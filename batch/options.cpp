@@ -56,6 +56,8 @@ const char* BatchUsage() {
          "\n"
          "  --params FILE.tpf        load a parameter file, as the parameter dialog's Load... and OK\n"
          "  --save-params FILE.tpf   write the parameters in force as a parameter file\n"
+         "  --sea-level FILE         sea level from a curve file (time, metres) instead of the sine\n"
+         "  --supply FILE            sediment supply from a curve file (time, m2 per time unit)\n"
          "  --cells FILE.csv         write every cell of the finished section\n"
          "  --wells FILE.twf         write the logs of the three model wells\n"
          "  --imex FILE.dat          write the IMEX input deck\n"
@@ -85,6 +87,7 @@ int ParseBatchOptions(int argc, char** argv, BatchOptions& options) {
       const char** target;
     } const valued[] = {
         {"--params", &options.paramsFile},   {"--save-params", &options.saveParamsFile},
+        {"--sea-level", &options.seaLevelFile}, {"--supply", &options.supplyFile},
         {"--cells", &options.cellsFile},     {"--wells", &options.wellsFile},
         {"--imex", &options.imexFile},       {"--eclipse", &options.eclipseFile},
         {"--picture", &options.pictureFile}, {"--property", &options.property},

@@ -5,9 +5,11 @@
 #include "display/view.h"
 #include "export/eclipse.h"
 #include "export/imex.h"
+#include "model/curves.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "params/curvefile.h"
 #include "params/paramdialog.h"
 #include "params/paramfile.h"
 #include "platform/msgbox.h"
@@ -41,7 +43,7 @@ int SwallowBox(WindowHandle, const char*, const char*, int) { return IdOk; }
 // cannot, so a first, silent reading learns the file's nx (its first value)
 // and the real reading checks the positions against that grid.
 int LoadParameters(const char* path) {
-  gEditParams = EditableFromModel();
+  EditParamsFromModel();
   const MessageBoxHandler previous = SetMessageBoxHandler(SwallowBox);
   ReadParameterFile(path);
   SetMessageBoxHandler(previous);
@@ -51,7 +53,7 @@ int LoadParameters(const char* path) {
   }
   gParams.nx = gEditParams.nx;
 
-  gEditParams = EditableFromModel();
+  EditParamsFromModel();
   if (!ReadParameterFile(path)) return 0;
   ApplyEditParams();
   return 1;
@@ -73,8 +75,12 @@ int RunBatch(const BatchOptions& options) {
   SetStartupDefaults(options);
   if (!PrepareRun()) return 1;
   if (options.paramsFile && !LoadParameters(options.paramsFile)) return 1;
+  // The curve options override the curves a parameter file names.
+  if (options.seaLevelFile && !ReadCurveFile(options.seaLevelFile, SeaLevelCurve, &gSeaLevelCurve))
+    return 1;
+  if (options.supplyFile && !ReadCurveFile(options.supplyFile, SupplyCurve, &gSupplyCurve)) return 1;
   if (options.saveParamsFile) {
-    gEditParams = EditableFromModel();
+    EditParamsFromModel();
     if (!WriteParameterFile(options.saveParamsFile)) return 1;
   }
   // A refused preparation after a load has been reported by the load's OK

@@ -374,7 +374,8 @@ int WriteImexDeck(const char* path) {
   }
   DeckColumns columns{};
   if (!DeckColumnsFromWells(columns)) return 0;
-  FILE* out = OpenTextFileForWriting(path);
+  AtomicSave save;
+  FILE* out = OpenTextFileForWriting(save, path);
   if (!out) return 0;
   WriteHeader(out);
   WriteControlGroup(out);
@@ -386,7 +387,7 @@ int WriteImexDeck(const char* path) {
   WriteProducer(out, columns);
   WriteInjector(out, columns);
   WriteSchedule(out);
-  return CloseWrittenTextFile(out, path);
+  return CloseWrittenTextFile(save);
 }
 
 void ExportImex(WindowHandle owner) {

@@ -28,8 +28,10 @@
 #include <cstdio>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 #include <thread>
 
+#include "model/curves.h"
 #include "model/parameters.h"
 #include "model/state.h"
 #include "model/timestep.h"
@@ -247,12 +249,16 @@ void SetRunHooks(const RunHooks& hooks) { gHooks = hooks; }
 
 int WaveBaseTest() {
   if (!gArraysAllocated) return 0;
+  if (!CheckCurveCoverage()) return 0;
   const ModelParameters& p = gParams;
-  const int16_t n = FindWavebaseNode(-wavebase - p.amplitude_sl, 1);
+  // The deepest wave base of the run: below the sine's trough
+  // (-amplitude_sl) or the lowest point of the sea-level curve.
+  const double lowest = LowestSeaLevelOfRun();
+  const int16_t n = FindWavebaseNode(lowest - wavebase, 1);
   if (n != p.nx - 1) return 1;
 
   // Cells needed to reach the deepest wave base, as a 16-bit count.
-  double cells = std::trunc((p.h0 + wavebase + p.amplitude_sl) / p.dy + 2.0);
+  double cells = std::trunc((p.h0 + wavebase - lowest) / p.dy + 2.0);
   if (std::isnan(cells)) cells = 0;
   if (cells > INT16_MAX) cells = INT16_MAX;
   if (cells < INT16_MIN) cells = INT16_MIN;
@@ -261,7 +267,13 @@ int WaveBaseTest() {
                 "Wavebase outside simulation grid!\nPlease adjust simulation parameters.\n"
                 "You''l need at least %d gridcells.",
                 static_cast<int>(static_cast<int16_t>(cells)));
-  ShowMessageBox(gMainWindow, text, "Error", MbOk | MbIconExclamation);
+  std::string message = text;
+  if (CurveInForce(gSeaLevelCurve)) {
+    std::snprintf(text, sizeof text, "\nThe sea-level curve falls to %.2f m:\n", lowest);
+    message += text;
+    message += gSeaLevelCurve.path;
+  }
+  ShowMessageBox(gMainWindow, message.c_str(), "Error", MbOk | MbIconExclamation);
   return 0;
 }
 

@@ -19,8 +19,8 @@
 
 #include "model/parameters.h"
 #include "model/runcontrol.h"
+#include "model/curves.h"
 #include "model/steprecord.h"
-#include "model/timestep.h"
 #include "platform/msgbox.h"
 
 std::shared_mutex gModelLock;

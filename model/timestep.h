@@ -8,9 +8,6 @@ extern int16_t gShoreNode;     // S, shoreline node, 1 .. nx - 1
 extern int16_t gWavebaseNode;  // W, wave-base node, 1 .. nx - 1
 extern int16_t gLagoonNode;    // L, seaward lagoon node, or -1 without lagoon
 
-// The sea level of model time t, from its sine.
-double SeaLevelAt(double t);
-
 // Builds time line j (1 .. nframes - 1); gTimePassed must hold j * dt.
 void AdvanceTimeStep(int16_t j);
 

@@ -176,7 +176,7 @@ int ChooseParameterFile(WindowHandle owner, const char* title, int save) {
 // through ApplyEditParams. The caller redraws when the dialog has closed.
 int ParameterDialogProc(WindowHandle dialog, unsigned message, int id) {
   if (message == DmInitDialog) {
-    gEditParams = EditableFromModel();
+    EditParamsFromModel();
     FillParameterControls(dialog);
     for (const EditLimit& edit : kEdits) SetDialogItemLimit(dialog, edit.id, edit.maxChars);
     return 1;
