@@ -63,6 +63,8 @@ const char* BatchUsage() {
          "  --imex FILE.dat          write the IMEX input deck\n"
          "  --eclipse FILE.DATA      write an ECLIPSE-format deck for OPM Flow\n"
          "  --picture FILE           draw the finished section (.png .bmp .tif .emf .svg)\n"
+         "  --flow DIR               write the OPM Flow deck into DIR, run flow there, write\n"
+         "                           DIR/flow-summary.csv and the final figures to stderr\n"
          "  --property NAME          grain (default), sorting, permeability, porosity, facies\n"
          "  --layout NAME            normal (default), flattened-top, flattened-base, wheeler\n"
          "  --grid NAME              cornerpoints (default), columns, none\n"
@@ -70,8 +72,8 @@ const char* BatchUsage() {
          "  --quiet                  no progress bar\n"
          "  --help                   this text\n"
          "\n"
-         "Exit status: 0 success, 1 the run was refused or a file could not be\n"
-         "read or written, 2 usage error.\n";
+         "Exit status: 0 success, 1 the run was refused, a file could not be\n"
+         "read or written, or OPM Flow failed, 2 usage error.\n";
 }
 
 int ParseBatchOptions(int argc, char** argv, BatchOptions& options) {
@@ -90,7 +92,8 @@ int ParseBatchOptions(int argc, char** argv, BatchOptions& options) {
         {"--sea-level", &options.seaLevelFile}, {"--supply", &options.supplyFile},
         {"--cells", &options.cellsFile},     {"--wells", &options.wellsFile},
         {"--imex", &options.imexFile},       {"--eclipse", &options.eclipseFile},
-        {"--picture", &options.pictureFile}, {"--property", &options.property},
+        {"--picture", &options.pictureFile}, {"--flow", &options.flowDir},
+        {"--property", &options.property},
         {"--layout", &options.layout},       {"--grid", &options.grid},
     };
     const char* sizeText = nullptr;

@@ -65,6 +65,7 @@ int WriteOutputs(const BatchOptions& options) {
   if (options.imexFile && !WriteImexDeck(options.imexFile)) return 0;
   if (options.eclipseFile && !WriteEclipseDeck(options.eclipseFile)) return 0;
   if (options.pictureFile && !WriteBatchPicture(options)) return 0;
+  if (options.flowDir && !RunBatchFlow(options)) return 0;
   return 1;
 }
 
