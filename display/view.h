@@ -4,10 +4,12 @@
 #pragma once
 #include <cstdint>
 
-enum DisplayProperty : int32_t { GrainSize = 0, Sorting = 1, Permeability = 2, Porosity = 3, Facies = 4 };
-enum PlotLayout : int16_t { Normal = 0, FlattenedToTop = 1, FlattenedToBase = 2, Wheeler = 3 };
-enum GridDisplay : int16_t { Cornerpoints = 1, Columns = 2, None = 3 };
-enum MouseMode : int32_t { Idle = 0, ZoomIn = 1, ZoomOut = 3 };
+// Scoped, so that their short names meet no macro or other name (X11
+// defines None; the grid's "None" is NoGrid here).
+enum class DisplayProperty : int32_t { GrainSize = 0, Sorting = 1, Permeability = 2, Porosity = 3, Facies = 4 };
+enum class PlotLayout : int16_t { Normal = 0, FlattenedToTop = 1, FlattenedToBase = 2, Wheeler = 3 };
+enum class GridDisplay : int16_t { Cornerpoints = 1, Columns = 2, NoGrid = 3 };
+enum class MouseMode : int32_t { Idle = 0, ZoomIn = 1, ZoomOut = 3 };
 
 struct ViewState {
   int picWidth, picHeight;  // pixels of the picture, from the screen
