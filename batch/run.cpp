@@ -8,6 +8,7 @@
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "params/loadset.h"
 #include "params/paramdialog.h"
 #include "params/paramfile.h"
 #include "platform/msgbox.h"
@@ -33,30 +34,6 @@ void SetStartupDefaults(const BatchOptions& options) {
   SetViewModelDefaults();
 }
 
-int SwallowBox(WindowHandle, const char*, const char*, int) { return IdOk; }
-
-// As the parameter dialog: open (working copy from the model), Load...,
-// then OK. The load checks well and fault positions against the grid in
-// force; a user of the dialog can set the grid first, the batch tool
-// cannot, so a first, silent reading learns the file's nx (its first value)
-// and the real reading checks the positions against that grid.
-int LoadParameters(const char* path) {
-  gEditParams = EditableFromModel();
-  const MessageBoxHandler previous = SetMessageBoxHandler(SwallowBox);
-  ReadParameterFile(path);
-  SetMessageBoxHandler(previous);
-  if (gArraysAllocated) {  // sized for the old grid
-    FreeModelArrays();
-    gArraysAllocated = 0;
-  }
-  gParams.nx = gEditParams.nx;
-
-  gEditParams = EditableFromModel();
-  if (!ReadParameterFile(path)) return 0;
-  ApplyEditParams();
-  return 1;
-}
-
 int WriteOutputs(const BatchOptions& options) {
   if (options.cellsFile && !WriteCellsTable(options.cellsFile)) return 0;
   if (options.wellsFile && !WriteWellFile(options.wellsFile)) return 0;
@@ -72,7 +49,7 @@ int RunBatch(const BatchOptions& options) {
   gQuiet = options.quiet;
   SetStartupDefaults(options);
   if (!PrepareRun()) return 1;
-  if (options.paramsFile && !LoadParameters(options.paramsFile)) return 1;
+  if (options.paramsFile && !LoadParameterSet(options.paramsFile)) return 1;
   if (options.saveParamsFile) {
     gEditParams = EditableFromModel();
     if (!WriteParameterFile(options.saveParamsFile)) return 1;

@@ -3,12 +3,15 @@
 // the overlays, in this order; and the render-and-show step.
 #include "display/render.h"
 
+#include "display/dirtyregion.h"
+
 #include <cstdio>
 #include <mutex>
 #include <shared_mutex>
 #include <vector>
 
 #include "display/colours.h"
+#include "display/dirtyregion.h"
 #include "display/overlays.h"
 #include "display/trunc.h"
 #include "display/view.h"
@@ -290,5 +293,13 @@ void RefreshPicture() {
 void SetPictureCopyHook(PictureCopyHook hook) { gCopyHook = hook; }
 
 void CopyPictureToWindow() {
+  {
+    std::lock_guard<std::mutex> guard(gPictureLock);
+    MarkWholePictureDirty();
+  }
+  if (gCopyHook) gCopyHook();
+}
+
+void CopyDirtyPictureToWindow() {
   if (gCopyHook) gCopyHook();
 }

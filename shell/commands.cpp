@@ -21,6 +21,7 @@
 #include "shell/resource_dialogs.h"
 #include "shell/resources.h"
 #include "shell/shell.h"
+#include "shell/timing.h"
 #include "wells/wells.h"
 
 namespace {
@@ -79,7 +80,10 @@ void DispatchCommand(int id) {
 
     case CmdParameters: ModalThenRedraw(kParameterDialog, ParameterDialogProc); break;
     case CmdDelay: RunModalDialog(kDelayDialog, gMainWindow, DelayDialogProc); break;
-    case CmdRun: Run(); break;
+    case CmdRun:
+      NoteRunCommand();
+      Run();
+      break;
     case CmdStop: Stop(); break;
     case CmdPause: Pause(); break;
     case CmdResume: Resume(); break;

@@ -16,6 +16,7 @@
 #include "shell/artwork.h"
 #include "shell/mainwindow.h"
 #include "shell/shell.h"
+#include "shell/timing.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ void RunFinished() {
   auto finish = [] {
     UpdateRunMenu();
     RefreshPicture();
+    NoteRunRefreshed();
     SetCursorShape(CursorArrow);
   };
   if (!app) {
