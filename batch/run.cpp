@@ -6,12 +6,16 @@
 #include "display/view.h"
 #include "export/eclipse.h"
 #include "export/imex.h"
+#include "model/curves.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "params/curvefile.h"
 #include "params/paramdialog.h"
 #include "params/paramfile.h"
 #include "platform/msgbox.h"
+#include "platform/qt/picture_qt.h"
+#include "properties/properties.h"
 #include "wells/wells.h"
 
 namespace {
@@ -42,7 +46,7 @@ int SwallowBox(WindowHandle, const char*, const char*, int) { return IdOk; }
 // cannot, so a first, silent reading learns the file's nx (its first value)
 // and the real reading checks the positions against that grid.
 int LoadParameters(const char* path) {
-  gEditParams = EditableFromModel();
+  EditParamsFromModel();
   const MessageBoxHandler previous = SetMessageBoxHandler(SwallowBox);
   ReadParameterFile(path);
   SetMessageBoxHandler(previous);
@@ -52,9 +56,10 @@ int LoadParameters(const char* path) {
   }
   gParams.nx = gEditParams.nx;
 
-  gEditParams = EditableFromModel();
+  EditParamsFromModel();
   if (!ReadParameterFile(path)) return 0;
   ApplyEditParams();
+  ResetView();
   return 1;
 }
 
@@ -67,7 +72,7 @@ struct Output {
 };
 
 struct Outputs {
-  Output list[6];
+  Output list[8];
   int count = 0;
   void Add(const char* option, const char* path) {
     if (path) list[count++] = {option, path};
@@ -87,6 +92,7 @@ Outputs ListOutputs(const BatchOptions& o) {
   outputs.Add("--imex", o.imexFile);
   outputs.Add("--eclipse", o.eclipseFile);
   outputs.Add("--picture", o.pictureFile);
+  outputs.Add("--flow", o.flowDir);
   return outputs;
 }
 
@@ -117,7 +123,7 @@ void WriteOutput(Output* output, int (*write)(const BatchOptions&), const BatchO
 }
 
 int WriteSavedParams(const BatchOptions& o) {
-  gEditParams = EditableFromModel();
+  EditParamsFromModel();
   return WriteParameterFile(o.saveParamsFile);
 }
 int WriteCells(const BatchOptions& o) { return WriteCellsTable(o.cellsFile); }
@@ -131,6 +137,7 @@ void WriteRunOutputs(Outputs& outputs, const BatchOptions& options) {
   WriteOutput(outputs.Find("--imex"), WriteImex, options);
   WriteOutput(outputs.Find("--eclipse"), WriteEclipse, options);
   WriteOutput(outputs.Find("--picture"), WriteBatchPicture, options);
+  WriteOutput(outputs.Find("--flow"), RunBatchFlow, options);
 }
 
 // After a failure or a signal: what was written and what not, one line
@@ -150,7 +157,7 @@ void ReportOutputs(const Outputs& outputs, int runRefused) {
                                                       : "not written";
     std::fprintf(stderr, "tarnek-batch: %s %s: %s\n", o.option, o.path, what);
   }
-  std::fprintf(stderr, "tarnek-batch: %d of %d files written\n", written, outputs.count);
+  std::fprintf(stderr, "tarnek-batch: %d of %d outputs written\n", written, outputs.count);
 }
 
 // The line a signal leaves: where it came and what was finished.
@@ -173,6 +180,10 @@ void ReportSignal(int runFinished) {
 int LoadAndRun(const BatchOptions& options, Outputs& outputs) {
   if (!PrepareRun()) return 0;
   if (options.paramsFile && !LoadParameters(options.paramsFile)) return 0;
+  // The curve options override the curves a parameter file names.
+  if (options.seaLevelFile && !ReadCurveFile(options.seaLevelFile, SeaLevelCurve, &gSeaLevelCurve))
+    return 0;
+  if (options.supplyFile && !ReadCurveFile(options.supplyFile, SupplyCurve, &gSupplyCurve)) return 0;
   WriteOutput(outputs.Find("--save-params"), WriteSavedParams, options);
   // A refused preparation after a load has been reported by the load's OK
   // already; it is not reported a second time.
@@ -192,6 +203,8 @@ int LoadAndRun(const BatchOptions& options, Outputs& outputs) {
 int RunBatch(const BatchOptions& options) {
   gQuiet = options.quiet;
   gBatchQuiet = options.quiet;
+  SetPropertyPass(ComputeColumnsProperties);
+  InstallQtPictureSurface();
   SetStartupDefaults(options);
   Outputs outputs = ListOutputs(options);
   int finished = LoadAndRun(options, outputs);
