@@ -271,6 +271,7 @@ void RenderSection(DrawSurface& surface) {
   DrawLegend(surface);
   DrawTimeCaption(surface);
   DrawElevationAxis(surface);
+  DrawSeaLevelPanel(surface);
   SetCursorShape(CursorArrow);
 }
 

@@ -13,7 +13,7 @@ int SwallowBox(WindowHandle, const char*, const char*, int) { return IdOk; }
 }  // namespace
 
 int LoadParameterSet(const char* path) {
-  gEditParams = EditableFromModel();
+  EditParamsFromModel();
   const MessageBoxHandler previous = SetMessageBoxHandler(SwallowBox);
   ReadParameterFile(path);
   SetMessageBoxHandler(previous);
@@ -23,7 +23,7 @@ int LoadParameterSet(const char* path) {
   }
   gParams.nx = gEditParams.nx;
 
-  gEditParams = EditableFromModel();
+  EditParamsFromModel();
   if (!ReadParameterFile(path)) return 0;
   ApplyEditParams();
   return 1;

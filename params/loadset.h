@@ -7,5 +7,6 @@
 // force; a user of the dialog can set the grid first, a command line
 // cannot, so a first, silent reading learns the file's nx (its first value)
 // and the real reading checks the positions against that grid. 1 when the
-// file was read and applied; 0 after the load's own box.
+// file was read and applied (the caller resets the view); 0 after the
+// load's own box.
 int LoadParameterSet(const char* path);

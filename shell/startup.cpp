@@ -8,9 +8,9 @@
 
 #include "display/render.h"
 #include "display/view.h"
+#include "files/filenames.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
-#include "params/filenames.h"
 #include "params/loadset.h"
 #include "platform/qt/dialog_qt.h"
 #include "platform/qt/screen_qt.h"
@@ -46,7 +46,7 @@ QByteArray ParameterFileArgument(const QStringList& arguments) {
 void OpenParameterFileArgument(const QStringList& arguments) {
   const QByteArray path = ParameterFileArgument(arguments);
   if (path.isEmpty()) return;
-  LoadParameterSet(path.constData());
+  if (LoadParameterSet(path.constData())) ResetView();
   RefreshPicture();
 }
 
@@ -59,6 +59,7 @@ void SetWindowDefaults() {
   gFileName[0] = '\0';
   gImexFileName[0] = '\0';
   gPictureFileName[0] = '\0';
+  gEclipseFileName[0] = '\0';
   wavebase = 20.0;
 }
 
