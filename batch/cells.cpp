@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "batch/batch.h"
+#include "files/textfile.h"
 #include "model/parameters.h"
 #include "model/state.h"
-#include "params/textfile.h"
 
 int WriteCellsTable(const char* path) {
   AtomicSave save;

@@ -13,6 +13,8 @@
 #include "params/paramdialog.h"
 #include "params/paramfile.h"
 #include "platform/msgbox.h"
+#include "platform/qt/picture_qt.h"
+#include "properties/properties.h"
 #include "wells/wells.h"
 
 namespace {
@@ -56,6 +58,7 @@ int LoadParameters(const char* path) {
   EditParamsFromModel();
   if (!ReadParameterFile(path)) return 0;
   ApplyEditParams();
+  ResetView();
   return 1;
 }
 
@@ -73,6 +76,8 @@ int WriteOutputs(const BatchOptions& options) {
 
 int RunBatch(const BatchOptions& options) {
   gQuiet = options.quiet;
+  SetPropertyPass(ComputeColumnsProperties);
+  InstallQtPictureSurface();
   SetStartupDefaults(options);
   if (!PrepareRun()) return 1;
   if (options.paramsFile && !LoadParameters(options.paramsFile)) return 1;

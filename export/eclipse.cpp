@@ -24,6 +24,7 @@
 
 #include "export/imex.h"
 #include "files/atomicsave.h"
+#include "files/filenames.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
@@ -41,8 +42,6 @@ constexpr double kPerfPermeability = 100.0;   // mD, perforated only if more per
 constexpr double kKPaPerBar = 100.0;
 constexpr int kValuesPerLine = 8;             // keeps data lines well below 132 characters
 constexpr const char* kCaption = "OPM Flow";
-
-char gEclipseFileName[kFileNameSize];
 
 // The IMEX PVT table (SI): pressure kPa, oil FVF, oil viscosity cP.
 struct PvtRow {

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/filenames.h"
+#include "files/textfile.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
-#include "params/filenames.h"
-#include "params/textfile.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"

@@ -17,7 +17,7 @@
 #include "export/capture.h"
 #include "export/svg.h"
 #include "files/atomicsave.h"
-#include "params/filenames.h"
+#include "files/filenames.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "platform/screen.h"

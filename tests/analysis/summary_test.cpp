@@ -16,6 +16,7 @@
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "properties/properties.h"
 #include "tests/support/recorder.h"
 
 namespace {
@@ -179,6 +180,7 @@ TEST_F(ConstructedSection, NoFinishedRunIsReported) {
 TEST(DefaultRunSummary, NetToGrossAndVolumesMatchTheCellsTable) {
   MessageBoxRecorder boxes;
   SetRunHooks(RunHooks{});
+  SetPropertyPass(ComputeColumnsProperties);
   wavebase = 20.0;
   SetModelDefaults();
   ASSERT_TRUE(PrepareRun());

@@ -9,6 +9,7 @@
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "properties/properties.h"
 #include "tests/support/recorder.h"
 
 namespace {
@@ -94,6 +95,7 @@ class RunTracts : public ::testing::Test {
  protected:
   void SetUp() override {
     SetRunHooks(RunHooks{});
+    SetPropertyPass(ComputeColumnsProperties);
     wavebase = 20.0;
     SetModelDefaults();
   }

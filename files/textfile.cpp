@@ -1,4 +1,4 @@
-#include "params/textfile.h"
+#include "files/textfile.h"
 
 #include <cstring>
 #include <string>
