@@ -6,6 +6,7 @@
 
 #include "display/colours.h"
 #include "display/overlays.h"
+#include "display/sequence.h"
 #include "display/view.h"
 #include "model/state.h"
 
@@ -26,6 +27,7 @@ ScaleLegend LegendOf(DisplayProperty property) {
     case DisplayProperty::Permeability: return {"Permeability", "%7.0f", gView.permMin, gView.permMax};
     case DisplayProperty::Porosity: return {"Porosity", "%4.2f", gView.poroMin, gView.poroMax};
     case DisplayProperty::Facies: return {"Facies", nullptr, 0.0, 0.0};
+    case DisplayProperty::Tracts: return {"Systems tract", nullptr, 0.0, 0.0};
     default: return {"Median grain size", "%5.0f", gView.grainMin, gView.grainMax};
   }
 }
@@ -69,6 +71,8 @@ void DrawLegend(DrawSurface& surface) {
   const ScaleLegend legend = LegendOf(gView.property);
   if (gView.property == DisplayProperty::Facies)
     DrawFaciesSwatches(surface);
+  else if (gView.property == DisplayProperty::Tracts)
+    DrawTractLegend(surface);
   else
     DrawColourBar(surface, legend);
   surface.SelectFont(gFontLarge);

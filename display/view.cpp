@@ -201,6 +201,7 @@ int SetDisplayPropertyFromCommand(int commandId) {
     case kCmdPermeability: property = DisplayProperty::Permeability; break;
     case kCmdPorosity: property = DisplayProperty::Porosity; break;
     case kCmdFacies: property = DisplayProperty::Facies; break;
+    case kCmdSystemsTract: property = DisplayProperty::Tracts; break;
     default: return 0;
   }
   std::lock_guard<std::mutex> guard(gPictureLock);
