@@ -2,6 +2,8 @@
 // back, runs, and writes the same wells, deck and parameter file again.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "batch/batch.h"
@@ -188,6 +190,35 @@ TEST(BatchFiles, ACurveNamedInAParameterFileIsUsedUnlessAnOptionOverridesIt) {
   ASSERT_EQ(RunBatch(third), 0);
   EXPECT_NE(testfiles::Read(cells[2]), testfiles::Read(cells[0]));
   EXPECT_TRUE(boxes.boxes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Every curve under examples/ says what it is in its first line and runs
+// with the default grid without refusal (a name with "supply" is a supply
+// curve, every other a sea-level curve).
+TEST(BatchFiles, TheExampleCurvesRunWithTheDefaultGrid) {
+  const char* source = std::getenv("TARNEK_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  int curves = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(source) + "/examples")) {
+    if (entry.path().extension() != ".csv") continue;
+    const std::string path = entry.path().string();
+    SCOPED_TRACE(path);
+    EXPECT_EQ(testfiles::Read(path).rfind("# ", 0), 0u);
+    MessageBoxRecorder boxes;
+    BatchOptions options = Quiet();
+    if (entry.path().filename().string().find("supply") != std::string::npos)
+      options.supplyFile = path.c_str();
+    else
+      options.seaLevelFile = path.c_str();
+    EXPECT_EQ(RunBatch(options), 0);
+    EXPECT_TRUE(boxes.boxes().empty());
+    ++curves;
+  }
+  EXPECT_GE(curves, 3);
 }
 
 }  // namespace
