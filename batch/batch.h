@@ -12,7 +12,7 @@ struct BatchOptions {
   const char* eclipseFile = nullptr;     // --eclipse FILE.DATA
   const char* pictureFile = nullptr;     // --picture FILE.{png,bmp,tif,emf,svg}
   const char* flowDir = nullptr;         // --flow DIR: deck, OPM Flow run, flow-summary.csv
-  const char* property = "grain";        // --property grain|sorting|permeability|porosity|facies
+  const char* property = "grain";        // --property grain|sorting|permeability|porosity|facies|systems-tract
   const char* layout = "normal";         // --layout normal|flattened-top|flattened-base|wheeler
   const char* grid = "cornerpoints";     // --grid cornerpoints|columns|none
   int width = 1600, height = 900;        // --size WIDTHxHEIGHT

@@ -23,6 +23,7 @@ DisplayProperty PropertyOf(const char* name) {
   if (std::strcmp(name, "permeability") == 0) return Permeability;
   if (std::strcmp(name, "porosity") == 0) return Porosity;
   if (std::strcmp(name, "facies") == 0) return Facies;
+  if (std::strcmp(name, "systems-tract") == 0) return Tracts;
   return GrainSize;
 }
 
