@@ -79,7 +79,7 @@ int RunBatch(const BatchOptions& options) {
   }
   // A refused preparation after a load has been reported by the load's OK
   // already; it is not reported a second time.
-  if (!gArraysAllocated || !PrepareRun() || !WaveBaseTest() || !PrepareRun()) return 1;
+  if (!gArraysAllocated || !PrepareTestedRun()) return 1;
   RunHooks hooks{};
   hooks.livePlotStep = ProgressStep;
   SetRunHooks(hooks);

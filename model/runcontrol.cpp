@@ -29,7 +29,9 @@
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
+#include <vector>
 
+#include "model/parallel.h"
 #include "model/parameters.h"
 #include "model/state.h"
 #include "model/timestep.h"
@@ -111,15 +113,10 @@ void CountWorker(int change) {
 int ComputeSectionProperties() {
   constexpr int kMaxBlockNodes = 16;      // columns per block of work, at most
   constexpr double kParallelCells = 2e4;  // smaller sections stay on one thread
-  constexpr unsigned kMaxThreads = 8;
   const int nodes = gParams.nx + 1;
 
   unsigned threads = 1;
-  if (static_cast<double>(gParams.nframes) * nodes >= kParallelCells) {
-    threads = std::thread::hardware_concurrency();
-    if (threads > kMaxThreads) threads = kMaxThreads;
-    if (threads < 1) threads = 1;
-  }
+  if (static_cast<double>(gParams.nframes) * nodes >= kParallelCells) threads = WorkerThreads();
   // Some four blocks per thread, so that uneven columns even out.
   int blockNodes = nodes / static_cast<int>(4 * threads);
   if (blockNodes > kMaxBlockNodes) blockNodes = kMaxBlockNodes;
@@ -139,7 +136,7 @@ int ComputeSectionProperties() {
     }
   };
 
-  std::thread helpers[kMaxThreads];
+  std::vector<std::thread> helpers(threads);
   unsigned started = 0;
   for (unsigned h = 1; h < threads; ++h) {
     CountWorker(+1);
@@ -280,12 +277,33 @@ void SimulateRun() {
   EndRun();
 }
 
+namespace {
+
+// The wave-base test on the initial slope the parameters give, without a
+// preparation: 1 when it would pass. 0 also for parameters the preparation
+// refuses (its box then tells why).
+int WaveBaseMeetsSlope() {
+  const ModelParameters& p = gParams;
+  if (p.nx < 2 || p.nx >= INT16_MAX) return 0;
+  std::vector<double> topo(static_cast<size_t>(p.nx) + 1);
+  topo[0] = p.h0;
+  for (size_t n = 1; n < topo.size(); ++n) topo[n] = topo[n - 1] - p.dy;
+  return FindWavebaseNodeIn(topo.data(), -wavebase - p.amplitude_sl, 1) != p.nx - 1;
+}
+
+}  // namespace
+
+int PrepareTestedRun() {
+  // Past the wave-base test the second preparation would start from the
+  // fresh state of the first, which is the state one preparation gives.
+  if (WaveBaseMeetsSlope()) return PrepareRun();
+  return PrepareRun() && WaveBaseTest() && PrepareRun();
+}
+
 void Run() {
   if (gRunState.load() != RunIdle) return;
   WaitForRunThread();  // the thread of the last run has ended or is ending
-  if (!PrepareRun()) return;
-  if (!WaveBaseTest()) return;
-  if (!PrepareRun()) return;
+  if (!PrepareTestedRun()) return;
   BeginRun();
   CallHook(gHooks.updateRunMenu);
   if (gWorkerThread.joinable()) gWorkerThread.detach();  // Run from the last run's own hook

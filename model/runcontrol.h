@@ -50,6 +50,13 @@ void Stop();
 // grid, else the "Error" box and 0.
 int WaveBaseTest();
 
+// Run's road before the thread starts (the batch tool's too): prepare,
+// wave-base test, prepare again. 1 when the state is ready for the run.
+// The same boxes and the same state as those three calls, but a wave base
+// that meets the floor is found from the parameters' slope alone, so the
+// set is prepared once.
+int PrepareTestedRun();
+
 // The whole run synchronously on the calling thread (time loop and end of
 // run, the hooks' live plot included): what the simulation thread does,
 // for the batch tool and tests. Expects a prepared state.

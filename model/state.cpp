@@ -2,21 +2,27 @@
 // the out-of-memory report.
 //
 // Memory layout: every frame array is a table of F row references into one
-// zero-filled block of F * N elements. gThGrSz keeps its [f][n][c] indexing
-// through a node table per row whose entries point into one block of the
-// class vectors of all cells, so a cell costs no allocation of its own.
-// About 97 bytes per cell in all (five double rows, one byte row, five
-// classes and a node reference).
+// zero-filled block of F * N elements; gThGrSz indexes one block of the
+// class vectors of all cells. About 89 bytes per cell in all (six double
+// rows, one byte row and five classes).
+//
+// A set is kept from one preparation to the next when the new run has the
+// same size, and cleared in place. Large blocks are cleared, or touched for
+// the first time, by all cores together before the run, so that neither
+// the system's zeroing of fresh pages nor its page faults fall on the time
+// loop, which runs on one thread.
 #include "model/state.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "model/parallel.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "platform/msgbox.h"
@@ -26,7 +32,7 @@ std::shared_mutex gModelLock;
 double** gStratFrame = nullptr;
 uint8_t** gFacies = nullptr;
 double** gErosionThickness = nullptr;
-double*** gThGrSz = nullptr;
+ClassThicknesses gThGrSz;
 double** gMedian = nullptr;
 double** gSorting = nullptr;
 double** gPoro = nullptr;
@@ -141,39 +147,23 @@ void FreeClassTable(double**& table) {
   table = nullptr;
 }
 
-// gThGrSz: the row table, the node tables of all rows in one block (row f's
-// at f * N) and the class vectors of all cells in one block, so that
-// gThGrSz[f][n] points at cell (f, n)'s C doubles.
+// gThGrSz: the class vectors of all cells in one block.
 int AllocateClassRows() {
-  gThGrSz = static_cast<double***>(Allocate("gThGrSz", gRows, sizeof(double**)));
-  if (!gThGrSz) {
+  double* classes =
+      static_cast<double*>(Allocate("gThGrSz", gRows * gNodes * gClasses, sizeof(double)));
+  if (!classes) {
     ReportOutOfMemory("gThGrSz");
     return 0;
   }
-  double** nodeTables =
-      static_cast<double**>(Allocate("gThGrSz[i]", gRows * gNodes, sizeof(double*)));
-  if (!nodeTables) {
-    ReportOutOfMemory("gThGrSz[i]");
-    return 0;
-  }
-  for (size_t f = 0; f < gRows; ++f) gThGrSz[f] = nodeTables + f * gNodes;
-  double* classes =
-      static_cast<double*>(Allocate("gThGrSz[j]", gRows * gNodes * gClasses, sizeof(double)));
-  if (!classes) {
-    ReportOutOfMemory("gThGrSz[j]");
-    return 0;
-  }
-  for (size_t cell = 0; cell < gRows * gNodes; ++cell) nodeTables[cell] = classes + cell * gClasses;
+  gThGrSz.block = classes;
+  gThGrSz.rowStride = static_cast<ptrdiff_t>(gNodes * gClasses);
+  gThGrSz.classes = static_cast<ptrdiff_t>(gClasses);
   return 1;
 }
 
 void FreeClassRows() {
-  if (!gThGrSz) return;
-  double** nodeTables = gThGrSz[0];
-  if (nodeTables) Release(nodeTables[0]);
-  Release(nodeTables);
-  Release(gThGrSz);
-  gThGrSz = nullptr;
+  Release(gThGrSz.block);
+  gThGrSz = ClassThicknesses{};
 }
 
 int AllocateNodes(double*& row, const char* item) {
@@ -194,9 +184,8 @@ void FreeNodes(double*& row) {
 double BytesNeeded() {
   const double rows = static_cast<double>(gRows), nodes = static_cast<double>(gNodes),
                classes = static_cast<double>(gClasses);
-  const double perCell = 5 * sizeof(double) + sizeof(uint8_t) + sizeof(double) +
-                         classes * sizeof(double) + sizeof(double*);
-  const double tables = 8 * sizeof(void*);
+  const double perCell = 6 * sizeof(double) + sizeof(uint8_t) + classes * sizeof(double);
+  const double tables = 7 * sizeof(void*);
   const double perNode = 5 * sizeof(double) + 2 * (sizeof(double*) + classes * sizeof(double));
   return rows * (nodes * perCell + tables) + nodes * perNode;
 }
@@ -219,6 +208,101 @@ void ReportOutOfMemory(const char* item) {
                 item ? item : "");
   ShowMessageBox(gMainWindow, text, "Out of Memory", MbOk | MbIconStop);
 }
+
+namespace {
+
+// Large blocks of the set (pointer, bytes), for the passes that clear or
+// first touch them; the time-line block comes first.
+struct Block {
+  void* data;
+  size_t bytes;
+};
+
+template <typename T>
+Block RowsBlock(T** table) {
+  return Block{table[0], gRows * gNodes * sizeof(T)};
+}
+
+int LargeBlocks(Block* blocks) {
+  int n = 0;
+  blocks[n++] = RowsBlock(gStratFrame);
+  blocks[n++] = RowsBlock(gFacies);
+  blocks[n++] = RowsBlock(gPerm);
+  blocks[n++] = RowsBlock(gPoro);
+  blocks[n++] = RowsBlock(gMedian);
+  blocks[n++] = RowsBlock(gSorting);
+  blocks[n++] = RowsBlock(gErosionThickness);
+  blocks[n++] = Block{gThGrSz.block, gRows * gNodes * gClasses * sizeof(double)};
+  return n;
+}
+
+constexpr int kMaxBlocks = 8;
+constexpr size_t kChunk = size_t{1} << 21;  // bytes per piece of work: one huge page
+
+// Clears (reused memory) or touches once per page (fresh zero pages, which
+// the system then provides) the large blocks from `first` on, all cores
+// sharing the pieces.
+void ClearBlocks(int first, bool fresh) {
+  Block blocks[kMaxBlocks];
+  const int count = LargeBlocks(blocks);
+  size_t pieces = 0;
+  for (int b = first; b < count; ++b) pieces += (blocks[b].bytes + kChunk - 1) / kChunk;
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGE_SIZE) > 0 ? sysconf(_SC_PAGE_SIZE) : 4096);
+  ParallelFor(pieces, 8, [&](size_t begin, size_t end) {
+    size_t piece = 0;
+    for (int b = first; b < count && piece < end; ++b) {
+      const size_t blockPieces = (blocks[b].bytes + kChunk - 1) / kChunk;
+      for (size_t k = 0; k < blockPieces; ++k, ++piece) {
+        if (piece < begin) continue;
+        if (piece >= end) break;
+        char* start = static_cast<char*>(blocks[b].data) + k * kChunk;
+        const size_t bytes = std::min(kChunk, blocks[b].bytes - k * kChunk);
+        if (!fresh) {
+          std::memset(start, 0, bytes);
+        } else {
+          volatile char* touch = start;
+          for (size_t off = 0; off < bytes; off += page) touch[off] = 0;
+        }
+      }
+    }
+  });
+}
+
+void ClearNodes(double* row) { std::memset(row, 0, gNodes * sizeof(double)); }
+void ClearClassTable(double** table) { std::memset(table[0], 0, gNodes * gClasses * sizeof(double)); }
+
+// The kept set cleared as if freshly allocated, except the time lines,
+// which the preparation writes in full.
+void ClearModelArrays() {
+  ClearBlocks(1, false);
+  ClearNodes(begintopo);
+  ClearNodes(gVel);
+  ClearNodes(gSedDetachAll);
+  ClearClassTable(gSedDetach);
+  ClearNodes(gdH);
+  ClearNodes(gTopo);
+  ClearClassTable(gSedFlux);
+}
+
+// Every time line on the initial surface (and the unused entries zero),
+// rows shared among the cores.
+void LayTimeLines(int timeLines) {
+  const int nx = gParams.nx;
+  const size_t minRows = std::max<size_t>(1, (size_t{1} << 20) / (gNodes * sizeof(double)));
+  ParallelFor(gRows, minRows, [&](size_t first, size_t end) {
+    for (size_t f = first; f < end; ++f) {
+      double* line = gStratFrame[f];
+      if (static_cast<int>(f) < timeLines) {
+        for (int n = 0; n <= nx; ++n) line[n] = gTopo[n];
+        for (size_t n = static_cast<size_t>(nx) + 1; n < gNodes; ++n) line[n] = 0;
+      } else {
+        std::memset(line, 0, gNodes * sizeof(double));
+      }
+    }
+  });
+}
+
+}  // namespace
 
 int AllocateModelArrays() {
   FreeModelArrays();  // nothing of an earlier set may be lost
@@ -254,6 +338,7 @@ int AllocateModelArrays() {
   if (!AllocateNodes(gdH, "gdH")) return 0;
   if (!AllocateNodes(gTopo, "gTopo")) return 0;
   if (!AllocateClassTable(gSedFlux, "gSedFlux", "gSedFlux")) return 0;
+  ClearBlocks(1, true);  // the preparation writes the time lines
   return 1;
 }
 
@@ -276,17 +361,28 @@ void FreeModelArrays() {
 }
 
 int PrepareRun() {
-  FreeModelArrays();  // also a set left partly allocated
+  // A set of the size the new parameters give is kept (not when a test
+  // makes allocations fail); any other is freed first, also one left
+  // partly allocated, so that two sets never take memory together.
+  const size_t oldRows = gRows, oldNodes = gNodes, oldClasses = gClasses;
+  const bool allocated = gArraysAllocated != 0 && gFailingItem == nullptr;
+  if (!allocated) FreeModelArrays();
   gArraysAllocated = 0;
 
   ModelParameters& p = gParams;
   if (!CheckModelParameters()) {
+    FreeModelArrays();
     gSimDone = 0;
     return 0;
   }
   p.nframes = static_cast<int16_t>(p.end_of_tms / p.dt + 1);
 
-  if (!AllocateModelArrays()) {
+  const bool keep = allocated && oldRows == static_cast<size_t>(p.nframes) + 1 &&
+                    oldNodes == static_cast<size_t>(p.nx) + 2 &&
+                    oldClasses == static_cast<size_t>(nGrSz);
+  if (keep) {
+    ClearModelArrays();
+  } else if (!AllocateModelArrays()) {
     FreeModelArrays();
     gArraysAllocated = 0;
     gSimDone = 0;
@@ -298,20 +394,15 @@ int PrepareRun() {
   gTopo[0] = p.h0;
   for (int n = 1; n <= p.nx; ++n) gTopo[n] = gTopo[n - 1] - p.dy;
 
-  // Every time line on the initial surface; layer 0 is the base layer of
-  // equal parts of all classes. (Row by row: the same values as node by
-  // node, in the order memory lies.)
+  // Layer 0 is the base layer of equal parts of all classes; the facies of
+  // the later layers are FaciesNoDeposition (0), as cleared.
   for (int n = 0; n <= p.nx; ++n) {
     gErosionThickness[0][n] = base_thickness;
     for (int c = 0; c < nGrSz; ++c) gThGrSz[0][n][c] = base_thickness / nGrSz;
     gErosionThickness[1][n] = 0;
     begintopo[n] = gTopo[n];
   }
-  for (int f = 0; f < p.nframes; ++f) {
-    for (int n = 0; n <= p.nx; ++n) gStratFrame[f][n] = gTopo[n];
-    if (f >= 1)
-      for (int n = 0; n <= p.nx; ++n) gFacies[f][n] = FaciesNoDeposition;
-  }
+  LayTimeLines(p.nframes);
 
   gSeaLevel = mean_sl;
   gSimDone = 0;

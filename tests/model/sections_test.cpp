@@ -18,7 +18,7 @@ struct SectionHashes {
 struct SectionCase {
   const char* name;
   void (*edit)(EditableParameters&);
-  int lagoonSteps;  // steps with a lagoon, at least
+  int lagoonSteps;  // steps with a lagoon
   SectionHashes fma, sse2;
 };
 
@@ -82,11 +82,21 @@ void WideShelf(EditableParameters& e) {
 }
 
 const SectionCase kCases[] = {
-    {"defaults", NoEdit, 0, {}, {}},
-    {"off-default", OffDefault, 229, {}, {}},
-    {"steep", Steep, 0, {}, {}},
-    {"lagoons", Lagoons, 1, {}, {}},
-    {"wide shelf", WideShelf, 0, {}, {}},
+    {"defaults", NoEdit, 160,
+     {0x10cf582b46b6047full, 0x4104a46e3d0ef4e6ull, 0xad45909ddd39aa27ull, 0x96b4d97dbb6094b8ull, 0xb837b7824eed725dull},
+     {0x6cc56eb4794250c1ull, 0x3c08c9ee77599ad8ull, 0xad45909ddd39aa27ull, 0x4f410791097ed869ull, 0xc1cfccc17ab7ae32ull}},
+    {"off-default", OffDefault, 229,
+     {0x935a9e1cf8aee815ull, 0x58f9fdc569ca8927ull, 0x257384697d9880f9ull, 0xef4b511fa1bf2116ull, 0x1096050e697e06a9ull},
+     {0x18b8dcb51b9c08efull, 0x459710f24e459d8aull, 0x257384697d9880f9ull, 0x42f76859883e7317ull, 0x1dcfdef15afddb38ull}},
+    {"steep", Steep, 139,
+     {0x0acf71c54ec5b1ccull, 0xb1fffbe9ce8a830eull, 0x52f8027f8cc1a559ull, 0x2a19ff3e0d74a44eull, 0x3f2c218edc206b6cull},
+     {0x0acf71c54ec5b1ccull, 0xb1fffbe9ce8a830eull, 0x52f8027f8cc1a559ull, 0x2a19ff3e0d74a44eull, 0x537c6c68d3b19681ull}},
+    {"lagoons", Lagoons, 239,
+     {0x018e57b2bb4633f6ull, 0x7f0e7ce76e1858a7ull, 0x6b107f3d0db06b81ull, 0x45f9e626f311a01aull, 0x8b6742e45677f6cfull},
+     {0x018e57b2bb4633f6ull, 0xa037e6c81d130cbcull, 0x6b107f3d0db06b81ull, 0xf8c44840d8087de4ull, 0x7bf755d5437878f3ull}},
+    {"wide shelf", WideShelf, 129,
+     {0x900d17205bca02a0ull, 0xc2c49a21ebdd1394ull, 0x2153c691c45888f5ull, 0x773b3ce472785eacull, 0x3d5bea6a6ee8c6efull},
+     {0x631bd809adb9da75ull, 0x9f42a0b46674b70cull, 0x2153c691c45888f5ull, 0xbc455620aff0f35cull, 0xb19c7c0ac5c2ec96ull}},
 };
 
 TEST_F(ModelTest, SectionsOfSeveralParameterSetsStayBitIdentical) {
@@ -108,7 +118,7 @@ TEST_F(ModelTest, SectionsOfSeveralParameterSetsStayBitIdentical) {
     SimulateRun();
     SetRunHooks(RunHooks{});
     ASSERT_TRUE(boxes_.boxes().empty());
-    EXPECT_GE(gLagoonSteps, c.lagoonSteps);
+    EXPECT_EQ(gLagoonSteps, c.lagoonSteps);
     const SectionHashes h = HashSection();
     std::printf("%s: lagoon steps %d\n    {0x%016" PRIx64 "ull, 0x%016" PRIx64 "ull, 0x%016" PRIx64
                 "ull, 0x%016" PRIx64 "ull, 0x%016" PRIx64 "ull},\n",
