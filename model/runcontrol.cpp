@@ -20,12 +20,14 @@
 // worker is held (no worker can hold it then).
 #include "model/runcontrol.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
@@ -103,36 +105,22 @@ void CountWorker(int change) {
   gControlChanged.notify_all();
 }
 
-// The end-of-run properties of every column. Columns are independent, so
-// blocks of them are shared among a few helper threads besides the run
-// thread when the section is large enough to gain; the values are those of
-// one column after the other. Every worker passes a safe point before each
-// block. 0 when the run was stopped. Each block holds gModelLock shared;
-// the lock prefers readers, so a redraw that wants it exclusively may wait
-// while the workers keep taking it, at most until the pass ends.
-int ComputeSectionProperties() {
-  constexpr int kMaxBlockNodes = 16;      // columns per block of work, at most
-  constexpr double kParallelCells = 2e4;  // smaller sections stay on one thread
-  const int nodes = gParams.nx + 1;
-
-  unsigned threads = 1;
-  if (static_cast<double>(gParams.nframes) * nodes >= kParallelCells) threads = WorkerThreads();
-  // Some four blocks per thread, so that uneven columns even out.
-  int blockNodes = nodes / static_cast<int>(4 * threads);
-  if (blockNodes > kMaxBlockNodes) blockNodes = kMaxBlockNodes;
-  if (blockNodes < 1) blockNodes = 1;
-  const int blocks = (nodes + blockNodes - 1) / blockNodes;
+// Blocks 0 .. blocks - 1 of work shared among `threads` workers, the run
+// thread one of them; every worker passes a safe point before each block,
+// and each block holds gModelLock shared (the lock prefers readers, so a
+// redraw that wants it exclusively may wait while the workers keep taking
+// it, at most until the pass ends). 0 when the run was stopped.
+int WorkOnBlocks(int blocks, unsigned threads, const std::function<void(int)>& doBlock) {
   if (threads > static_cast<unsigned>(blocks)) threads = static_cast<unsigned>(blocks);
+  if (threads < 1) threads = 1;
   std::atomic<int> next{0};
   auto work = [&] {
     for (;;) {
       if (!SafePoint()) return;
       const int block = next++;
       if (block >= blocks) return;
-      const int first = block * blockNodes;
-      const int last = first + blockNodes - 1 < nodes - 1 ? first + blockNodes - 1 : nodes - 1;
       std::shared_lock<std::shared_mutex> model(gModelLock);
-      ComputeColumnsProperties(static_cast<int16_t>(first), static_cast<int16_t>(last));
+      doBlock(block);
     }
   };
 
@@ -159,6 +147,35 @@ int ComputeSectionProperties() {
   return gStopRequested ? 0 : 1;
 }
 
+// The end-of-run properties of every cell, in the two passes of the
+// property library that walk memory row by row: blocks of time lines, then
+// blocks of columns for the empty cells. The values are those of one column
+// after the other. A small section stays on the run thread. 0 when the run
+// was stopped.
+int ComputeSectionProperties() {
+  constexpr double kParallelCells = 2e4;  // smaller sections stay on one thread
+  constexpr int kBlockCells = 4096;       // cells per block of the first pass, about
+  const int nodes = gParams.nx + 1, frames = gParams.nframes;
+  const double cells = static_cast<double>(frames) * nodes;
+  const unsigned threads = cells >= kParallelCells ? WorkerThreads() : 1;
+
+  const int rowsPerBlock = std::max(1, kBlockCells / nodes);
+  const int rowBlocks = (frames + rowsPerBlock - 1) / rowsPerBlock;
+  if (!WorkOnBlocks(rowBlocks, threads, [&](int block) {
+        const int first = block * rowsPerBlock;
+        ComputeRowsProperties(first, std::min(first + rowsPerBlock, frames));
+      }))
+    return 0;
+
+  // The second pass only copies: about a million cells a thread at least.
+  const int columnsPerBlock = std::max(1, (1 << 20) / std::max(frames, 1));
+  const int columnBlocks = (nodes + columnsPerBlock - 1) / columnsPerBlock;
+  return WorkOnBlocks(columnBlocks, threads, [&](int block) {
+    const int first = block * columnsPerBlock;
+    CompleteEmptyCells(first, std::min(first + columnsPerBlock, nodes));
+  });
+}
+
 // gTimePassed is written here on the run thread while a redraw on the
 // user-interface thread may print it in the time caption: the writes are
 // atomic so the caption reads a whole value.
@@ -176,6 +193,7 @@ void RunBody() {
   const ModelParameters& p = gParams;
   CallHook(gHooks.livePlotStart);
   ComputeTransportLengths();
+  PopulateModelArrays();
 
   int64_t t = p.dt;
   SetTimePassed(TimeValue(t));

@@ -6,11 +6,13 @@
 // class vectors of all cells. About 89 bytes per cell in all (six double
 // rows, one byte row and five classes).
 //
-// A set is kept from one preparation to the next when the new run has the
-// same size, and cleared in place. Large blocks are cleared, or touched for
-// the first time, by all cores together before the run, so that neither
-// the system's zeroing of fresh pages nor its page faults fall on the time
-// loop, which runs on one thread.
+// Large blocks are mapped straight from the system and read as zero until
+// touched. A set is kept from one preparation to the next when the new run
+// has the same size: its large blocks give their pages back (so a set that
+// was prepared but never run costs nothing to clear) and the time lines are
+// laid anew. At the start of a run every core helps to fault the pages in,
+// so that neither the system's zeroing of fresh pages nor its page faults
+// fall on the time loop, which runs on one thread.
 #include "model/state.h"
 
 #include <sys/mman.h>
@@ -200,6 +202,7 @@ double PhysicalMemory() {
 
 void SetAllocationFailureForTest(const char* item) { gFailingItem = item; }
 
+
 void ReportOutOfMemory(const char* item) {
   char text[512];
   std::snprintf(text, sizeof text,
@@ -239,29 +242,63 @@ int LargeBlocks(Block* blocks) {
 constexpr int kMaxBlocks = 8;
 constexpr size_t kChunk = size_t{1} << 21;  // bytes per piece of work: one huge page
 
-// Clears (reused memory) or touches once per page (fresh zero pages, which
-// the system then provides) the large blocks from `first` on, all cores
-// sharing the pieces.
-void ClearBlocks(int first, bool fresh) {
+size_t PageSize() {
+  const long page = sysconf(_SC_PAGE_SIZE);
+  return page > 0 ? static_cast<size_t>(page) : 4096;
+}
+
+bool IsMapped(const void* block) {
+  size_t total;
+  std::memcpy(&total, static_cast<const char*>(block) - kBlockHeader, sizeof total);
+  return total >= kMapThreshold;
+}
+
+enum class PageWork { Clear, Populate };
+
+// Clear: the block reads as zero afterwards. Its whole huge-page pieces go
+// back to the system, which gives zero pages again on the next touch; the
+// rest (the pieces at the ends, one of them shared with the block's
+// header) is cleared by hand. Populate: the block's pages are faulted in
+// for writing, contents kept. The pieces of the large mapped blocks from
+// `first` on are shared among the cores; small blocks are cleared with
+// memset.
+void PageBlocks(int first, PageWork work) {
   Block blocks[kMaxBlocks];
   const int count = LargeBlocks(blocks);
+  struct Range {
+    uintptr_t begin, end, base;  // the block's bytes; base: the piece grid's start
+  } ranges[kMaxBlocks];
   size_t pieces = 0;
-  for (int b = first; b < count; ++b) pieces += (blocks[b].bytes + kChunk - 1) / kChunk;
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGE_SIZE) > 0 ? sysconf(_SC_PAGE_SIZE) : 4096);
-  ParallelFor(pieces, 8, [&](size_t begin, size_t end) {
+  for (int b = first; b < count; ++b) {
+    char* data = static_cast<char*>(blocks[b].data);
+    if (!IsMapped(data)) {
+      if (work == PageWork::Clear) std::memset(data, 0, blocks[b].bytes);
+      ranges[b] = Range{0, 0, 0};
+      continue;
+    }
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(data), end = begin + blocks[b].bytes;
+    const uintptr_t base = begin - begin % kChunk;
+    ranges[b] = Range{begin, end, base};
+    pieces += (end - base + kChunk - 1) / kChunk;
+  }
+  ParallelFor(pieces, 4, [&](size_t from, size_t to) {
     size_t piece = 0;
-    for (int b = first; b < count && piece < end; ++b) {
-      const size_t blockPieces = (blocks[b].bytes + kChunk - 1) / kChunk;
-      for (size_t k = 0; k < blockPieces; ++k, ++piece) {
-        if (piece < begin) continue;
-        if (piece >= end) break;
-        char* start = static_cast<char*>(blocks[b].data) + k * kChunk;
-        const size_t bytes = std::min(kChunk, blocks[b].bytes - k * kChunk);
-        if (!fresh) {
-          std::memset(start, 0, bytes);
+    for (int b = first; b < count && piece < to; ++b) {
+      const Range& r = ranges[b];
+      if (r.begin == r.end) continue;
+      for (uintptr_t at = r.base; at < r.end && piece < to; at += kChunk, ++piece) {
+        if (piece < from) continue;
+        const uintptr_t start = std::max(at, r.begin), stop = std::min(at + kChunk, r.end);
+        char* p = reinterpret_cast<char*>(start);
+        const size_t length = stop - start;
+        if (work == PageWork::Clear) {
+          if (length < kChunk || madvise(p, length, MADV_DONTNEED) != 0) std::memset(p, 0, length);
         } else {
-          volatile char* touch = start;
-          for (size_t off = 0; off < bytes; off += page) touch[off] = 0;
+#ifdef MADV_POPULATE_WRITE
+          // Page-aligned start; an older system faults the pages later.
+          const uintptr_t page = start - start % PageSize();
+          madvise(reinterpret_cast<char*>(page), stop - page, MADV_POPULATE_WRITE);
+#endif
         }
       }
     }
@@ -274,7 +311,7 @@ void ClearClassTable(double** table) { std::memset(table[0], 0, gNodes * gClasse
 // The kept set cleared as if freshly allocated, except the time lines,
 // which the preparation writes in full.
 void ClearModelArrays() {
-  ClearBlocks(1, false);
+  PageBlocks(1, PageWork::Clear);
   ClearNodes(begintopo);
   ClearNodes(gVel);
   ClearNodes(gSedDetachAll);
@@ -338,8 +375,11 @@ int AllocateModelArrays() {
   if (!AllocateNodes(gdH, "gdH")) return 0;
   if (!AllocateNodes(gTopo, "gTopo")) return 0;
   if (!AllocateClassTable(gSedFlux, "gSedFlux", "gSedFlux")) return 0;
-  ClearBlocks(1, true);  // the preparation writes the time lines
   return 1;
+}
+
+void PopulateModelArrays() {
+  if (gArraysAllocated) PageBlocks(0, PageWork::Populate);
 }
 
 void FreeModelArrays() {

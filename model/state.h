@@ -87,6 +87,10 @@ int PrepareRun();
 // stays allocated for PrepareRun to release).
 int AllocateModelArrays();
 void FreeModelArrays();
+// Faults the pages of the large arrays in for writing, all cores sharing
+// the work, values unchanged: at the start of a run, so that the time loop
+// writes into memory that is already there.
+void PopulateModelArrays();
 // gStratFrame of time lines 0 .. nframes - 1 from begintopo and gErosionThickness.
 void BuildFrames();
 // The "Out of Memory" box naming item.

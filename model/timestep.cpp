@@ -196,7 +196,6 @@ void AdvanceTimeStep(int16_t j) {
     gVel[n] = 0;
     gdH[n] = 0;
   }
-  std::fill(flux, flux + Index(nx + 1, C), 0.0);
 
   // 2. Sea level from its sine.
   gSeaLevel = p.amplitude_sl * std::sin(kTwoPi * t / p.wavelength_sl + kPi * p.phase_sl) + mean_sl;
@@ -221,6 +220,10 @@ void AdvanceTimeStep(int16_t j) {
   }
   gShoreNode = static_cast<int16_t>(S);
   gWavebaseNode = static_cast<int16_t>(W);
+  // The reset of the fluxes of nodes 0 .. nx: the transport below writes
+  // every node from S on (and the lagoon's below S), so only the landward
+  // ones need clearing here.
+  std::fill(flux, flux + Index(S, C), 0.0);
   gLagoonNode = static_cast<int16_t>(L);
 
   // 6. Erosion factor between shoreline and wave base:
