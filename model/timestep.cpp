@@ -111,44 +111,97 @@ void ErodeNode(int16_t j, int n) {
   gdH[n] = -eroded;
 }
 
+// The landward searches' fast start: from n, four nodes at a time, down
+// to no lower than `lowest`, while all four lie below level. The search
+// that follows node by node then stops where it would have stopped alone.
+int SkipBelow(const double* topo, int n, int lowest, double level) {
+  auto below = [&](int k) { return static_cast<int>(topo[k] < level); };
+  while (n - 3 >= lowest && (below(n) & below(n - 1) & below(n - 2) & below(n - 3)) != 0) n -= 4;
+  return n;
+}
+
 size_t Index(int n, int C) { return static_cast<size_t>(n) * static_cast<size_t>(C); }
 
 // Step 11 from node S to nx: out = in - (dx / R) * in per class, with
 // R = (power + 1) * transportLength. Far below sea level the power is 0 and
-// dx / R the same for every node, so it is formed once. K is the class
-// count when known at compile time (0: use C).
-template <int K>
+// dx / R the same for every node, so it is formed once.
 void CarrySeaward(double* flux, int S, int nx, int C, double dx) {
-  const int classes = K > 0 ? K : C;
   double deep[kMaxGrainClasses];
-  for (int c = 0; c < classes; ++c) {
+  for (int c = 0; c < C; ++c) {
     const double R = (0.0 + 1) * transportLength[c];
     deep[c] = dx / R;
   }
-  double in[kMaxGrainClasses];
-  for (int c = 0; c < classes; ++c) in[c] = flux[Index(S, classes) + c];
   for (int n = S; n <= nx; ++n) {
     const double power = BypassPower(gTopo[n] + gdH[n]);
-    double* out = flux + Index(n + 1, classes);
+    const double* in = flux + Index(n, C);
+    double* out = flux + Index(n + 1, C);
     if (power == 0) {
-      for (int c = 0; c < classes; ++c) {
-        const double next = in[c] - deep[c] * in[c];
-        out[c] = next;
-        in[c] = next;
-      }
+      for (int c = 0; c < C; ++c) out[c] = in[c] - deep[c] * in[c];
     } else {
-      for (int c = 0; c < classes; ++c) {
+      for (int c = 0; c < C; ++c) {
         const double R = (power + 1) * transportLength[c];
-        const double next = in[c] - (dx / R) * in[c];
-        out[c] = next;
-        in[c] = next;
+        out[c] = in[c] - (dx / R) * in[c];
       }
     }
   }
 }
 
+// The same for five classes, the passing flux kept in registers from one
+// node to the next.
+void CarrySeaward5(double* flux, int S, int nx, double dx) {
+  double deep[5];
+  for (int c = 0; c < 5; ++c) {
+    const double R = (0.0 + 1) * transportLength[c];
+    deep[c] = dx / R;
+  }
+  const double* first = flux + Index(S, 5);
+  double f0 = first[0], f1 = first[1], f2 = first[2], f3 = first[3], f4 = first[4];
+  for (int n = S; n <= nx; ++n) {
+    const double power = BypassPower(gTopo[n] + gdH[n]);
+    double* out = flux + Index(n + 1, 5);
+    if (power == 0) {
+      f0 = f0 - deep[0] * f0;
+      f1 = f1 - deep[1] * f1;
+      f2 = f2 - deep[2] * f2;
+      f3 = f3 - deep[3] * f3;
+      f4 = f4 - deep[4] * f4;
+    } else {
+      f0 = f0 - (dx / ((power + 1) * transportLength[0])) * f0;
+      f1 = f1 - (dx / ((power + 1) * transportLength[1])) * f1;
+      f2 = f2 - (dx / ((power + 1) * transportLength[2])) * f2;
+      f3 = f3 - (dx / ((power + 1) * transportLength[3])) * f3;
+      f4 = f4 - (dx / ((power + 1) * transportLength[4])) * f4;
+    }
+    out[0] = f0;
+    out[1] = f1;
+    out[2] = f2;
+    out[3] = f3;
+    out[4] = f4;
+  }
+}
+
+// Step 12's thickness of each node S .. nx: the sum of its classes, in
+// class order, onto what the node holds.
+template <int K>
+void SumClasses(double* __restrict thickness, const double* __restrict layer, int S, int nx, int C) {
+  const int classes = K > 0 ? K : C;
+  for (int n = S; n <= nx; ++n) {
+    const double* cell = layer + Index(n, classes);
+    double sum = thickness[n];
+    for (int c = 0; c < classes; ++c) sum = sum + cell[c];
+    thickness[n] = sum;
+  }
+}
+
 // Step 12's classes over the flat range [first, end) of row j:
-// layer += (flux - flux of the next node) / dx * dt.
+// layer += (flux - flux of the next node) / dx * dt. Each element is one
+// exactly rounded subtraction, division, multiplication and addition
+// whatever the vector width, so a wider version, where the processor has
+// it, gives the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void Deposit(double* __restrict layer, const double* __restrict flux, size_t first, size_t end,
              size_t next, double dx, double dt) {
   for (size_t i = first; i < end; ++i) layer[i] = layer[i] + (flux[i] - flux[i + next]) / dx * dt;
@@ -170,7 +223,7 @@ int16_t FindWavebaseNode(double level, int16_t lowest) {
 }
 
 int16_t FindWavebaseNodeIn(const double* topo, double level, int16_t lowest) {
-  int n = gParams.nx;
+  int n = SkipBelow(topo, gParams.nx, lowest, level);
   while (n >= lowest && topo[n] < level) --n;
   if (n < lowest) n = lowest - 1;
   return ClampToInner(n);
@@ -202,6 +255,7 @@ void AdvanceTimeStep(int16_t j) {
 
   // 3. Shoreline: the most seaward node at or above sea level.
   int S = nx;
+  S = SkipBelow(gTopo, S, 0, gSeaLevel);
   while (S >= 0 && gTopo[S] < gSeaLevel) --S;
   S = ClampToInner(S);
 
@@ -288,19 +342,17 @@ void AdvanceTimeStep(int16_t j) {
   // flux beyond nx leaves the model.
   for (int c = 0; c < C; ++c) flux[Index(S, C) + c] = B[c];
   if (C == 5)
-    CarrySeaward<5>(flux, S, nx, C, dx);
+    CarrySeaward5(flux, S, nx, dx);
   else
-    CarrySeaward<0>(flux, S, nx, C, dx);
+    CarrySeaward(flux, S, nx, C, dx);
 
   // 12. Seaward deposition of layer j: first every class of every node,
   // then each node's thickness as the sum of its classes.
   Deposit(layer, flux, Index(S, C), Index(nx + 1, C), Index(1, C), dx, dt);
-  for (int n = S; n <= nx; ++n) {
-    const double* classes = layer + Index(n, C);
-    double sum = thickness[n];
-    for (int c = 0; c < C; ++c) sum = sum + classes[c];
-    thickness[n] = sum;
-  }
+  if (C == 5)
+    SumClasses<5>(thickness, layer, S, nx, C);
+  else
+    SumClasses<0>(thickness, layer, S, nx, C);
 
   // 13. New topography.
   UpdateTopography(gdH, gTopo, thickness, nx + 1);
