@@ -22,6 +22,8 @@ void Defaults() {
   wavebase = 20.0;
   SetModelDefaults();
   SetRunHooks(RunHooks{});
+  SetPropertyPass(ComputeColumnsProperties);
+  SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
 }
 
 double PeakRssBytes() {

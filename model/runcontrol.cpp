@@ -30,23 +30,28 @@
 #include <functional>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "model/curves.h"
 #include "model/parallel.h"
 #include "model/parameters.h"
 #include "model/state.h"
 #include "model/timestep.h"
 #include "platform/msgbox.h"
-#include "properties/properties.h"
 
 std::atomic<int32_t> gRunState{RunIdle};
 std::atomic<int32_t> gSimDone{0};
 std::atomic<int16_t> gDelay{0};
+std::atomic<int32_t> gStopSignal{0};
 
 namespace {
 
 RunHooks gHooks{};
+PropertyPass gPropertyPass = nullptr;
+RowPropertyPass gRowPass = nullptr;         // with gEmptyCellsPass: the row-wise property pass
+RowPropertyPass gEmptyCellsPass = nullptr;
 std::thread gWorkerThread;
 
 std::mutex gControlMutex;
@@ -63,13 +68,13 @@ void CallHook(void (*hook)()) {
 
 // With the lock held: wait while paused. 1 to go on, 0 when stopped.
 int HoldWhilePaused(std::unique_lock<std::mutex>& lock) {
-  while (gRunState.load() == RunPaused && !gStopRequested) {
+  while (gRunState.load() == RunPaused && !gStopRequested && !gStopSignal.load()) {
     ++gHeldWorkers;
     gControlChanged.notify_all();
     gControlChanged.wait(lock);
     --gHeldWorkers;
   }
-  return gStopRequested ? 0 : 1;
+  return gStopRequested || gStopSignal.load() ? 0 : 1;
 }
 
 int SafePoint() {
@@ -144,35 +149,48 @@ int WorkOnBlocks(int blocks, unsigned threads, const std::function<void(int)>& d
   for (unsigned h = 0; h < started; ++h) helpers[h].join();
   CountWorker(+1);
   std::lock_guard<std::mutex> lock(gControlMutex);
-  return gStopRequested ? 0 : 1;
+  return gStopRequested || gStopSignal.load() ? 0 : 1;
 }
 
-// The end-of-run properties of every cell, in the two passes of the
-// property library that walk memory row by row: blocks of time lines, then
-// blocks of columns for the empty cells. The values are those of one column
-// after the other. A small section stays on the run thread. 0 when the run
-// was stopped.
+// The end-of-run properties of every cell, the values those of one column
+// after the other, on every core when the section is large enough to gain.
+// With the row-wise passes installed: blocks of time lines, then blocks of
+// columns for the empty cells, walking memory in order. Otherwise blocks of
+// columns, some four per thread so that uneven columns even out. 0 when
+// the run was stopped.
 int ComputeSectionProperties() {
   constexpr double kParallelCells = 2e4;  // smaller sections stay on one thread
-  constexpr int kBlockCells = 4096;       // cells per block of the first pass, about
   const int nodes = gParams.nx + 1, frames = gParams.nframes;
-  const double cells = static_cast<double>(frames) * nodes;
-  const unsigned threads = cells >= kParallelCells ? WorkerThreads() : 1;
+  const unsigned threads =
+      static_cast<double>(frames) * nodes >= kParallelCells ? WorkerThreads() : 1;
 
-  const int rowsPerBlock = std::max(1, kBlockCells / nodes);
-  const int rowBlocks = (frames + rowsPerBlock - 1) / rowsPerBlock;
-  if (!WorkOnBlocks(rowBlocks, threads, [&](int block) {
-        const int first = block * rowsPerBlock;
-        ComputeRowsProperties(first, std::min(first + rowsPerBlock, frames));
-      }))
-    return 0;
+  if (gRowPass && gEmptyCellsPass) {
+    constexpr int kBlockCells = 4096;  // cells per block of the first pass, about
+    const int rowsPerBlock = std::max(1, kBlockCells / nodes);
+    const int rowBlocks = (frames + rowsPerBlock - 1) / rowsPerBlock;
+    if (!WorkOnBlocks(rowBlocks, threads, [&](int block) {
+          const int first = block * rowsPerBlock;
+          gRowPass(first, std::min(first + rowsPerBlock, frames));
+        }))
+      return 0;
+    // The second pass only copies: about a million cells a block.
+    const int columnsPerBlock = std::max(1, (1 << 20) / std::max(frames, 1));
+    const int columnBlocks = (nodes + columnsPerBlock - 1) / columnsPerBlock;
+    return WorkOnBlocks(columnBlocks, threads, [&](int block) {
+      const int first = block * columnsPerBlock;
+      gEmptyCellsPass(first, std::min(first + columnsPerBlock, nodes));
+    });
+  }
 
-  // The second pass only copies: about a million cells a thread at least.
-  const int columnsPerBlock = std::max(1, (1 << 20) / std::max(frames, 1));
-  const int columnBlocks = (nodes + columnsPerBlock - 1) / columnsPerBlock;
-  return WorkOnBlocks(columnBlocks, threads, [&](int block) {
-    const int first = block * columnsPerBlock;
-    CompleteEmptyCells(first, std::min(first + columnsPerBlock, nodes));
+  constexpr int kMaxBlockNodes = 16;  // columns per block of work, at most
+  int blockNodes = nodes / static_cast<int>(4 * threads);
+  if (blockNodes > kMaxBlockNodes) blockNodes = kMaxBlockNodes;
+  if (blockNodes < 1) blockNodes = 1;
+  const int blocks = (nodes + blockNodes - 1) / blockNodes;
+  return WorkOnBlocks(blocks, threads, [&](int block) {
+    const int first = block * blockNodes;
+    const int last = first + blockNodes - 1 < nodes - 1 ? first + blockNodes - 1 : nodes - 1;
+    gPropertyPass(static_cast<int16_t>(first), static_cast<int16_t>(last));
   });
 }
 
@@ -256,18 +274,38 @@ void SimulationThread() {
 
 int OnRunThread() { return gRunActive && std::this_thread::get_id() == gRunThreadId; }
 
+// A run without the property pass would end with empty properties, so it
+// is refused (a program or test that forgot SetPropertyPass).
+int HavePropertyPass() {
+  if (gPropertyPass) return 1;
+  ShowMessageBox(gMainWindow, "No end-of-run property pass is installed: the run is refused.",
+                 "Error", MbOk | MbIconExclamation);
+  return 0;
+}
+
 }  // namespace
 
 void SetRunHooks(const RunHooks& hooks) { gHooks = hooks; }
 
+void SetPropertyPass(PropertyPass pass) { gPropertyPass = pass; }
+
+void SetRowPropertyPasses(RowPropertyPass rows, RowPropertyPass emptyCells) {
+  gRowPass = rows;
+  gEmptyCellsPass = emptyCells;
+}
+
 int WaveBaseTest() {
   if (!gArraysAllocated) return 0;
+  if (!CheckCurveCoverage()) return 0;
   const ModelParameters& p = gParams;
-  const int16_t n = FindWavebaseNode(-wavebase - p.amplitude_sl, 1);
+  // The deepest wave base of the run: below the sine's trough
+  // (-amplitude_sl) or the lowest point of the sea-level curve.
+  const double lowest = LowestSeaLevelOfRun();
+  const int16_t n = FindWavebaseNode(lowest - wavebase, 1);
   if (n != p.nx - 1) return 1;
 
   // Cells needed to reach the deepest wave base, as a 16-bit count.
-  double cells = std::trunc((p.h0 + wavebase + p.amplitude_sl) / p.dy + 2.0);
+  double cells = std::trunc((p.h0 + wavebase - lowest) / p.dy + 2.0);
   if (std::isnan(cells)) cells = 0;
   if (cells > INT16_MAX) cells = INT16_MAX;
   if (cells < INT16_MIN) cells = INT16_MIN;
@@ -276,12 +314,19 @@ int WaveBaseTest() {
                 "Wavebase outside simulation grid!\nPlease adjust simulation parameters.\n"
                 "You''l need at least %d gridcells.",
                 static_cast<int>(static_cast<int16_t>(cells)));
-  ShowMessageBox(gMainWindow, text, "Error", MbOk | MbIconExclamation);
+  std::string message = text;
+  if (CurveInForce(gSeaLevelCurve)) {
+    std::snprintf(text, sizeof text, "\nThe sea-level curve falls to %.2f m:\n", lowest);
+    message += text;
+    message += gSeaLevelCurve.path;
+  }
+  ShowMessageBox(gMainWindow, message.c_str(), "Error", MbOk | MbIconExclamation);
   return 0;
 }
 
 void SimulateRun() {
   if (!gArraysAllocated) return;
+  if (!HavePropertyPass()) return;
   {
     std::lock_guard<std::mutex> lock(gControlMutex);
     if (gRunActive) return;  // a run is going on its thread
@@ -299,14 +344,16 @@ namespace {
 
 // The wave-base test on the initial slope the parameters give, without a
 // preparation: 1 when it would pass. 0 also for parameters the preparation
-// refuses (its box then tells why).
+// refuses (its box then tells why) and whenever a forcing curve is in
+// force (its coverage check may have to speak).
 int WaveBaseMeetsSlope() {
   const ModelParameters& p = gParams;
   if (p.nx < 2 || p.nx >= INT16_MAX) return 0;
+  if (CurveInForce(gSeaLevelCurve) || CurveInForce(gSupplyCurve)) return 0;
   std::vector<double> topo(static_cast<size_t>(p.nx) + 1);
   topo[0] = p.h0;
   for (size_t n = 1; n < topo.size(); ++n) topo[n] = topo[n - 1] - p.dy;
-  return FindWavebaseNodeIn(topo.data(), -wavebase - p.amplitude_sl, 1) != p.nx - 1;
+  return FindWavebaseNodeIn(topo.data(), LowestSeaLevelOfRun() - wavebase, 1) != p.nx - 1;
 }
 
 }  // namespace
@@ -320,6 +367,7 @@ int PrepareTestedRun() {
 
 void Run() {
   if (gRunState.load() != RunIdle) return;
+  if (!HavePropertyPass()) return;
   WaitForRunThread();  // the thread of the last run has ended or is ending
   if (!PrepareTestedRun()) return;
   BeginRun();

@@ -5,6 +5,7 @@
 // most nodes lie beyond the wave base.
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 
 #include "model/timestep.h"
 #include "tests/model/model_fixture.h"
@@ -102,8 +103,14 @@ const SectionCase kCases[] = {
 TEST_F(ModelTest, SectionsOfSeveralParameterSetsStayBitIdentical) {
   const LibmVariant variant = CurrentLibmVariant();
   if (variant == LibmVariant::Unknown) GTEST_SKIP() << "no values for glibc's FMA4 maths functions";
+  // The row-wise property pass, then the column pass: the same values.
+  for (int rowWise = 1; rowWise >= 0; --rowWise)
   for (const SectionCase& c : kCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (rowWise ? ", row-wise property pass" : ", column pass"));
+    if (rowWise)
+      SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
+    else
+      SetRowPropertyPasses(nullptr, nullptr);
     SetStartupModelDefaults();
     EditableParameters edit = EditableFromModel();
     c.edit(edit);
@@ -130,6 +137,7 @@ TEST_F(ModelTest, SectionsOfSeveralParameterSetsStayBitIdentical) {
     EXPECT_EQ(h.classes, want.classes);
     EXPECT_EQ(h.properties, want.properties);
   }
+  SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
 }
 
 }  // namespace
