@@ -34,8 +34,7 @@ void SetStartupDefaults(const BatchOptions& options) {
   gView.picHeight = options.height;
   SetViewWindowDefaults();
   gWellsImported = 0;
-  wavebase = 20.0;
-  SetModelDefaults();
+  SetStartupModelDefaults();
   SetViewModelDefaults();
 }
 

@@ -68,16 +68,24 @@ double CurveLowestBetween(const ForcingCurve& curve, double t0, double t1) {
   return lowest;
 }
 
-double SeaLevelAt(double t) {
-  if (CurveInForce(gSeaLevelCurve)) return CurveValueAt(gSeaLevelCurve, t);
+double SeaLevelSine(double t) {
   const ModelParameters& p = gParams;
   return p.amplitude_sl * std::sin(kTwoPi * t / p.wavelength_sl + kPi * p.phase_sl) + mean_sl;
 }
 
-double SupplyAt(double t) {
-  if (CurveInForce(gSupplyCurve)) return CurveValueAt(gSupplyCurve, t);
+double SupplySine(double t) {
   const ModelParameters& p = gParams;
   return p.amplitude_ss * std::sin(kTwoPi * t / p.wavelength_ss + kPi * p.phase_ss) + p.minimum_ss;
+}
+
+double SeaLevelAt(double t) {
+  if (CurveInForce(gSeaLevelCurve)) return CurveValueAt(gSeaLevelCurve, t);
+  return SeaLevelSine(t);
+}
+
+double SupplyAt(double t) {
+  if (CurveInForce(gSupplyCurve)) return CurveValueAt(gSupplyCurve, t);
+  return SupplySine(t);
 }
 
 double LowestSeaLevelOfRun() {
