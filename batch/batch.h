@@ -9,6 +9,8 @@ struct BatchOptions {
   const char* imexFile = nullptr;        // --imex FILE.dat
   const char* eclipseFile = nullptr;     // --eclipse FILE.DATA
   const char* pictureFile = nullptr;     // --picture FILE.{png,bmp,tif,emf,svg}
+  const char* netcdfFile = nullptr;      // --netcdf FILE.nc
+  const char* vtkFile = nullptr;         // --vtk FILE.vtu
   const char* property = "grain";        // --property grain|sorting|permeability|porosity|facies
   const char* layout = "normal";         // --layout normal|flattened-top|flattened-base|wheeler
   const char* grid = "cornerpoints";     // --grid cornerpoints|columns|none

@@ -61,6 +61,8 @@ const char* BatchUsage() {
          "  --imex FILE.dat          write the IMEX input deck\n"
          "  --eclipse FILE.DATA      write an ECLIPSE-format deck for OPM Flow\n"
          "  --picture FILE           draw the finished section (.png .bmp .tif .emf .svg)\n"
+         "  --netcdf FILE.nc         write the whole section as NetCDF-4 (CF conventions)\n"
+         "  --vtk FILE.vtu           write the section as a VTK unstructured grid (ParaView)\n"
          "  --property NAME          grain (default), sorting, permeability, porosity, facies\n"
          "  --layout NAME            normal (default), flattened-top, flattened-base, wheeler\n"
          "  --grid NAME              cornerpoints (default), columns, none\n"
@@ -88,6 +90,7 @@ int ParseBatchOptions(int argc, char** argv, BatchOptions& options) {
         {"--cells", &options.cellsFile},     {"--wells", &options.wellsFile},
         {"--imex", &options.imexFile},       {"--eclipse", &options.eclipseFile},
         {"--picture", &options.pictureFile}, {"--property", &options.property},
+        {"--netcdf", &options.netcdfFile},   {"--vtk", &options.vtkFile},
         {"--layout", &options.layout},       {"--grid", &options.grid},
     };
     const char* sizeText = nullptr;

@@ -5,6 +5,7 @@
 #include "display/view.h"
 #include "export/eclipse.h"
 #include "export/imex.h"
+#include "sectiondata/sectiondata.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
@@ -63,6 +64,8 @@ int WriteOutputs(const BatchOptions& options) {
   if (options.imexFile && !WriteImexDeck(options.imexFile)) return 0;
   if (options.eclipseFile && !WriteEclipseDeck(options.eclipseFile)) return 0;
   if (options.pictureFile && !WriteBatchPicture(options)) return 0;
+  if (options.netcdfFile && !WriteSectionNetcdf(options.netcdfFile)) return 0;
+  if (options.vtkFile && !WriteSectionVtk(options.vtkFile)) return 0;
   return 1;
 }
 

@@ -32,6 +32,7 @@
 
 #include "model/parameters.h"
 #include "model/state.h"
+#include "model/steprecord.h"
 #include "model/timestep.h"
 #include "platform/msgbox.h"
 #include "properties/properties.h"
@@ -179,6 +180,7 @@ void RunBody() {
   const ModelParameters& p = gParams;
   CallHook(gHooks.livePlotStart);
   ComputeTransportLengths();
+  ClearStepRecord();
 
   int64_t t = p.dt;
   SetTimePassed(TimeValue(t));
@@ -190,6 +192,7 @@ void RunBody() {
     {
       std::shared_lock<std::shared_mutex> model(gModelLock);
       AdvanceTimeStep(j);
+      RecordTimeStep(j);
     }
     if (gHooks.livePlotStep) gHooks.livePlotStep(previousSeaLevel, previousShoreNode);
     previousSeaLevel = gSeaLevel;

@@ -13,6 +13,7 @@
 int16_t gShoreNode = 1;
 int16_t gWavebaseNode = 1;
 int16_t gLagoonNode = -1;
+double gSupply = 0.0;
 
 namespace {
 
@@ -179,13 +180,16 @@ void AdvanceTimeStep(int16_t j) {
 
   // 9. External supply, the same share for every class.
   double s[kMaxGrainClasses];
+  double supply = 0;
   for (int c = 0; c < C; ++c) {
     s[c] = (p.amplitude_ss * std::sin(kTwoPi * t / p.wavelength_ss + kPi * p.phase_ss) +
             p.minimum_ss) *
            (1.0 / C);
     if (!(s[c] >= kThreshold)) s[c] = 0;
     B[c] = B[c] + s[c];
+    supply = supply + s[c];
   }
+  gSupply = supply;
 
   // 10. Landward transport into the lagoon, with half the transport length;
   // what reaches node M - 1 leaves the model.

@@ -221,3 +221,10 @@ void ComputeColumnsProperties(int16_t first, int16_t last) {
       for (int n = start; n <= end; ++n) ComputeCell(i, n, memory[n - start]);
   }
 }
+
+int CellIsEmpty(int f, int node) {
+  const double* th = gThGrSz[f][node];
+  double S = 0;
+  for (int j = 0; j < nGrSz; ++j) S = S + th[j];
+  return S > kFloor ? 0 : 1;
+}
