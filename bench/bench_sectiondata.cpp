@@ -13,6 +13,7 @@
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "properties/properties.h"
 #include "sectiondata/sectiondata.h"
 
 namespace {
@@ -46,6 +47,7 @@ void Prepare(int nx, int endTime) {
   wavebase = 20.0;
   SetModelDefaults();
   SetRunHooks(RunHooks{});
+  SetPropertyPass(ComputeColumnsProperties);
   gParams.nx = nx;
   gParams.end_of_tms = endTime;
   gParams.dt = 5000;

@@ -28,22 +28,25 @@
 #include <cstdio>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 #include <thread>
 
+#include "model/curves.h"
 #include "model/parameters.h"
 #include "model/state.h"
-#include "model/steprecord.h"
+#include "model/stepdata.h"
 #include "model/timestep.h"
 #include "platform/msgbox.h"
-#include "properties/properties.h"
 
 std::atomic<int32_t> gRunState{RunIdle};
 std::atomic<int32_t> gSimDone{0};
 std::atomic<int16_t> gDelay{0};
+std::atomic<int32_t> gStopSignal{0};
 
 namespace {
 
 RunHooks gHooks{};
+PropertyPass gPropertyPass = nullptr;
 std::thread gWorkerThread;
 
 std::mutex gControlMutex;
@@ -60,13 +63,13 @@ void CallHook(void (*hook)()) {
 
 // With the lock held: wait while paused. 1 to go on, 0 when stopped.
 int HoldWhilePaused(std::unique_lock<std::mutex>& lock) {
-  while (gRunState.load() == RunPaused && !gStopRequested) {
+  while (gRunState.load() == RunPaused && !gStopRequested && !gStopSignal.load()) {
     ++gHeldWorkers;
     gControlChanged.notify_all();
     gControlChanged.wait(lock);
     --gHeldWorkers;
   }
-  return gStopRequested ? 0 : 1;
+  return gStopRequested || gStopSignal.load() ? 0 : 1;
 }
 
 int SafePoint() {
@@ -136,7 +139,7 @@ int ComputeSectionProperties() {
       const int first = block * blockNodes;
       const int last = first + blockNodes - 1 < nodes - 1 ? first + blockNodes - 1 : nodes - 1;
       std::shared_lock<std::shared_mutex> model(gModelLock);
-      ComputeColumnsProperties(static_cast<int16_t>(first), static_cast<int16_t>(last));
+      gPropertyPass(static_cast<int16_t>(first), static_cast<int16_t>(last));
     }
   };
 
@@ -160,7 +163,7 @@ int ComputeSectionProperties() {
   for (unsigned h = 0; h < started; ++h) helpers[h].join();
   CountWorker(+1);
   std::lock_guard<std::mutex> lock(gControlMutex);
-  return gStopRequested ? 0 : 1;
+  return gStopRequested || gStopSignal.load() ? 0 : 1;
 }
 
 // gTimePassed is written here on the run thread while a redraw on the
@@ -180,7 +183,7 @@ void RunBody() {
   const ModelParameters& p = gParams;
   CallHook(gHooks.livePlotStart);
   ComputeTransportLengths();
-  ClearStepRecord();
+  ClearStepData();
 
   int64_t t = p.dt;
   SetTimePassed(TimeValue(t));
@@ -192,7 +195,7 @@ void RunBody() {
     {
       std::shared_lock<std::shared_mutex> model(gModelLock);
       AdvanceTimeStep(j);
-      RecordTimeStep(j);
+      RecordStepData(j);
     }
     if (gHooks.livePlotStep) gHooks.livePlotStep(previousSeaLevel, previousShoreNode);
     previousSeaLevel = gSeaLevel;
@@ -244,18 +247,33 @@ void SimulationThread() {
 
 int OnRunThread() { return gRunActive && std::this_thread::get_id() == gRunThreadId; }
 
+// A run without the property pass would end with empty properties, so it
+// is refused (a program or test that forgot SetPropertyPass).
+int HavePropertyPass() {
+  if (gPropertyPass) return 1;
+  ShowMessageBox(gMainWindow, "No end-of-run property pass is installed: the run is refused.",
+                 "Error", MbOk | MbIconExclamation);
+  return 0;
+}
+
 }  // namespace
 
 void SetRunHooks(const RunHooks& hooks) { gHooks = hooks; }
 
+void SetPropertyPass(PropertyPass pass) { gPropertyPass = pass; }
+
 int WaveBaseTest() {
   if (!gArraysAllocated) return 0;
+  if (!CheckCurveCoverage()) return 0;
   const ModelParameters& p = gParams;
-  const int16_t n = FindWavebaseNode(-wavebase - p.amplitude_sl, 1);
+  // The deepest wave base of the run: below the sine's trough
+  // (-amplitude_sl) or the lowest point of the sea-level curve.
+  const double lowest = LowestSeaLevelOfRun();
+  const int16_t n = FindWavebaseNode(lowest - wavebase, 1);
   if (n != p.nx - 1) return 1;
 
   // Cells needed to reach the deepest wave base, as a 16-bit count.
-  double cells = std::trunc((p.h0 + wavebase + p.amplitude_sl) / p.dy + 2.0);
+  double cells = std::trunc((p.h0 + wavebase - lowest) / p.dy + 2.0);
   if (std::isnan(cells)) cells = 0;
   if (cells > INT16_MAX) cells = INT16_MAX;
   if (cells < INT16_MIN) cells = INT16_MIN;
@@ -264,12 +282,19 @@ int WaveBaseTest() {
                 "Wavebase outside simulation grid!\nPlease adjust simulation parameters.\n"
                 "You''l need at least %d gridcells.",
                 static_cast<int>(static_cast<int16_t>(cells)));
-  ShowMessageBox(gMainWindow, text, "Error", MbOk | MbIconExclamation);
+  std::string message = text;
+  if (CurveInForce(gSeaLevelCurve)) {
+    std::snprintf(text, sizeof text, "\nThe sea-level curve falls to %.2f m:\n", lowest);
+    message += text;
+    message += gSeaLevelCurve.path;
+  }
+  ShowMessageBox(gMainWindow, message.c_str(), "Error", MbOk | MbIconExclamation);
   return 0;
 }
 
 void SimulateRun() {
   if (!gArraysAllocated) return;
+  if (!HavePropertyPass()) return;
   {
     std::lock_guard<std::mutex> lock(gControlMutex);
     if (gRunActive) return;  // a run is going on its thread
@@ -285,6 +310,7 @@ void SimulateRun() {
 
 void Run() {
   if (gRunState.load() != RunIdle) return;
+  if (!HavePropertyPass()) return;
   WaitForRunThread();  // the thread of the last run has ended or is ending
   if (!PrepareRun()) return;
   if (!WaveBaseTest()) return;

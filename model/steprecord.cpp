@@ -1,54 +1,57 @@
 #include "model/steprecord.h"
 
+#include <cstdlib>
+
 #include "model/parameters.h"
 #include "model/state.h"
-#include "model/timestep.h"
 
-StepRecord gStepRecord;
+double* gStepSeaLevel = nullptr;
+double* gStepShoreline = nullptr;
+int16_t gStepsRecorded = 0;
 
-void ClearStepRecord() {
-  StepRecord& r = gStepRecord;
-  const size_t rows = gParams.nframes > 0 ? static_cast<size_t>(gParams.nframes) : 1;
-  r.steps = 0;
-  for (auto* v : {&r.seaLevel, &r.supply}) {
-    v->assign(1, 0.0);
-    v->reserve(rows);
-  }
-  for (auto* v : {&r.shoreNode, &r.wavebaseNode, &r.erosionFirst}) {
-    v->assign(1, 0);
-    v->reserve(rows);
-  }
-  r.erosionStart.assign(2, 0);
-  r.erosionStart.reserve(rows + 1);
-  r.erosion.clear();
+namespace {
+int gRecordRows = 0;
 }
 
-// Erosion acts only from the shoreline S to the node before the wave base W
-// (the erosion factor is 0 elsewhere); there the step cut dt times the rate
-// it kept (0 where the depth stayed below the 1e-5 m threshold).
-void RecordTimeStep(int16_t j) {
-  StepRecord& r = gStepRecord;
-  if (j != r.steps + 1) return;
-  r.seaLevel.push_back(gSeaLevel);
-  r.supply.push_back(gSupply);
-  r.shoreNode.push_back(gShoreNode);
-  r.wavebaseNode.push_back(gWavebaseNode);
-  const double dt = gParams.dt;
-  const int first = gShoreNode;
-  int last = gWavebaseNode - 1;
-  while (last >= first && gSedDetachAll[last] == 0) --last;
-  r.erosionFirst.push_back(static_cast<int16_t>(first));
-  for (int n = first; n <= last; ++n) r.erosion.push_back(dt * gSedDetachAll[n]);
-  r.erosionStart.push_back(r.erosion.size());
-  r.steps = j;
+int AllocateStepRecord(int rows) {
+  FreeStepRecord();
+  const size_t count = rows > 0 ? static_cast<size_t>(rows) : 1;
+  gStepSeaLevel = static_cast<double*>(std::calloc(count, sizeof(double)));
+  if (!gStepSeaLevel) {
+    ReportOutOfMemory("gStepSeaLevel");
+    return 0;
+  }
+  gStepShoreline = static_cast<double*>(std::calloc(count, sizeof(double)));
+  if (!gStepShoreline) {
+    ReportOutOfMemory("gStepShoreline");
+    return 0;
+  }
+  gRecordRows = static_cast<int>(count);
+  gStepsRecorded = 0;
+  return 1;
 }
 
-double StepErosion(int j, int n) {
-  const StepRecord& r = gStepRecord;
-  if (j < 1 || j > r.steps) return 0;
-  const size_t ju = static_cast<size_t>(j);
-  const int first = r.erosionFirst[ju];
-  const size_t count = r.erosionStart[ju + 1] - r.erosionStart[ju];
-  if (n < first || static_cast<size_t>(n - first) >= count) return 0;
-  return r.erosion[r.erosionStart[ju] + static_cast<size_t>(n - first)];
+void FreeStepRecord() {
+  std::free(gStepSeaLevel);
+  std::free(gStepShoreline);
+  gStepSeaLevel = nullptr;
+  gStepShoreline = nullptr;
+  gRecordRows = 0;
+  gStepsRecorded = 0;
+}
+
+double ShorelinePosition(const double* z, int nx, double dx, double level) {
+  int n = nx;
+  while (n >= 0 && z[n] < level) --n;
+  if (n < 0) return 0.0;
+  if (n >= nx) return nx * dx;
+  // z[n] >= level > z[n + 1]: the crossing lies in [n, n + 1).
+  return (n + (z[n] - level) / (z[n] - z[n + 1])) * dx;
+}
+
+void RecordTimeStep(int16_t j, double level) {
+  if (!gStepSeaLevel || j < 0 || j >= gRecordRows || !gTopo) return;
+  gStepSeaLevel[j] = level;
+  gStepShoreline[j] = ShorelinePosition(gTopo, gParams.nx, gParams.dx, level);
+  gStepsRecorded = j;
 }

@@ -1,30 +1,22 @@
-// What each time step of the last run used and found: sea level, supply,
-// shoreline and wave-base nodes, and the depth the waves cut at each node.
-// Written by the run after every step, read by the section-data exports.
+// The step record: per time line, the sea level of the step that built it
+// and where the surface it left meets that sea level. The analysis of the
+// shoreline trajectory reads it after the run; later erosion can no longer
+// show where a shoreline stood.
 #pragma once
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
-struct StepRecord {
-  int steps = 0;                      // steps recorded, 1 .. steps (index 0 unused)
-  std::vector<double> seaLevel;       // [j] m above mean sea level
-  std::vector<double> supply;         // [j] m^2 per time unit added in step j
-  std::vector<int16_t> shoreNode;     // [j] S
-  std::vector<int16_t> wavebaseNode;  // [j] W
-  // Eroded depth (m) of step j at nodes erosionFirst[j] .. erosionFirst[j]
-  // + count - 1, stored from erosionStart[j] to erosionStart[j + 1] in
-  // erosion; every other node of the step eroded nothing.
-  std::vector<int16_t> erosionFirst;
-  std::vector<size_t> erosionStart;
-  std::vector<double> erosion;
-};
+extern double* gStepSeaLevel;   // [f] m; row 0: time 0 on the initial topography
+extern double* gStepShoreline;  // [f] m from node 0 along the section
+extern int16_t gStepsRecorded;  // the last time line recorded; 0 after PrepareRun
 
-extern StepRecord gStepRecord;  // run control (run thread); read after the run
+// Rows for time lines 0 .. rows - 1; 0 after reporting a failure.
+int AllocateStepRecord(int rows);
+void FreeStepRecord();
 
-// Empties the record and makes room for a run of nframes time lines.
-void ClearStepRecord();
-// Appends step j (called right after AdvanceTimeStep(j), j = steps + 1).
-void RecordTimeStep(int16_t j);
-// Eroded depth of step j at node n (0 where nothing was cut).
-double StepErosion(int j, int n);
+// Records time line j with sea level `level` and gTopo: the most seaward
+// node at or above that level, and the crossing between it and its seaward neighbour
+// (0 when every node is drowned, nx * dx when none is).
+void RecordTimeStep(int16_t j, double level);
+
+// Position (m) where the surface z[0 .. nx] meets level, as RecordTimeStep finds it.
+double ShorelinePosition(const double* z, int nx, double dx, double level);

@@ -4,10 +4,12 @@
 
 int ParameterDialogProc(WindowHandle dialog, unsigned message, int id);
 void FillParameterControls(WindowHandle dialog);
+// 1 with gEditParams from the controls; 0 after a box when a value does not
+// fit its field (gEditParams then unchanged).
 int ReadParameterControls(WindowHandle dialog);
 int ChooseParameterFile(WindowHandle owner, const char* title, int save);
 
 // What OK does after the controls are read: free the arrays, apply
 // gEditParams to the model, keep the wells inside the new grid, prepare the
-// state and reset the view (the caller redraws).
+// state. The caller resets the view and redraws (the dialog's OK returns 1).
 void ApplyEditParams();

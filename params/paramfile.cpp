@@ -1,15 +1,23 @@
 #include "params/paramfile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <utility>
 
-#include "params/textfile.h"
+#include "files/textfile.h"
+#include "params/curvefile.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 
 EditableParameters gEditParams{};
+ForcingCurve gEditSeaLevelCurve;
+ForcingCurve gEditSupplyCurve;
 
 namespace {
 
@@ -30,19 +38,22 @@ int InsideSupplyRange(double value) { return value >= 0.0 && value <= 0.1; }
 // load error. Each reader stores only after all its checks passed.
 using ValueReader = int (*)(const char* line, int lineNumber);
 
+// A "%d" field, and a "%ld" field stored in 32 bits: both take a 32-bit
+// value, and a number beyond it is refused like one that does not parse.
 int ReadInt(const char* line, int lineNumber, const char* label, int* value) {
-  if (std::sscanf(line, "%d", value) >= 1) return 1;
+  long long parsed = 0;
+  if (ParseIntegerField(line, INT32_MIN, INT32_MAX, &parsed) == 1) {
+    *value = static_cast<int>(parsed);
+    return 1;
+  }
   ShowLoadError(line, lineNumber, label);
   return 0;
 }
 
 int ReadLong(const char* line, int lineNumber, const char* label, int32_t* destination) {
-  long value = 0;
-  if (std::sscanf(line, "%ld", &value) < 1) {
-    ShowLoadError(line, lineNumber, label);
-    return 0;
-  }
-  *destination = static_cast<int32_t>(value);
+  int value = 0;
+  if (!ReadInt(line, lineNumber, label, &value)) return 0;
+  *destination = value;
   return 1;
 }
 
@@ -82,9 +93,14 @@ int ReadTimeIncrement(const char* line, int n) {
 
 int ReadWellPositions(const char* line, int n) {
   int w[3] = {0, 0, 0};
-  if (std::sscanf(line, "%d %d %d", &w[0], &w[1], &w[2]) < 3) {
-    ShowLoadError(line, n, "Well positions");
-    return 0;
+  const char* rest = line;
+  for (int k = 0; k < 3; ++k) {
+    long long parsed = 0;
+    if (ParseIntegerField(rest, INT32_MIN, INT32_MAX, &parsed, &rest) != 1) {
+      ShowLoadError(line, n, "Well positions");
+      return 0;
+    }
+    w[k] = static_cast<int>(parsed);
   }
   int16_t node[3];
   for (int k = 0; k < 3; ++k) {
@@ -186,7 +202,101 @@ constexpr ValueReader kValueReaders[] = {
     ReadFaultType,      ReadFaultMovement,
 };
 
+// The curve lines after the eighteenth value line: "sea-level curve: NAME"
+// and "supply curve: NAME". Files of the old format have none; their
+// readers never look past the eighteenth value line.
+constexpr const char* kCurveKeys[] = {"sea-level curve:", "supply curve:"};
+
+// The folder of the parameter file, absolute; curve names are relative to it.
+std::filesystem::path FolderOf(const char* path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) absolute = path;
+  return absolute.lexically_normal().parent_path();
+}
+
+// The name a curve file is written under: relative to the parameter file's
+// folder when it lies below it, else its absolute path.
+std::string CurveNameFor(const std::string& curvePath, const std::filesystem::path& folder) {
+  const std::filesystem::path relative = std::filesystem::path(curvePath).lexically_relative(folder);
+  if (relative.empty() || *relative.begin() == "..") return curvePath;
+  return relative.string();
+}
+
+// Reads the lines after the eighteenth value line for curve names and the
+// curves they name. 1 with both curves (empty where none is named), else 0
+// after a box.
+int ReadCurveLines(FILE* file, const char* path, int lineNumber, ForcingCurve curves[2]) {
+  std::string line;
+  char part[kParamLineChars + 1];
+  int ended = 1;
+  while (ReadTextLine(file, part, kParamLineChars)) {
+    if (ended) line.clear();
+    line += part;
+    ended = !line.empty() && line.back() == '\n';
+    if (!ended && !std::feof(file) && line.size() <= static_cast<size_t>(kCurveLineChars)) continue;
+    ++lineNumber;
+    ended = 1;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    for (int k = 0; k < 2; ++k) {
+      const size_t keyLength = std::strlen(kCurveKeys[k]);
+      if (line.compare(0, keyLength, kCurveKeys[k]) != 0) continue;
+      size_t start = keyLength;
+      while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+      const std::string name = line.substr(start);
+      if (name.empty() || line.size() > static_cast<size_t>(kCurveLineChars)) {
+        ShowLoadError(line.c_str(), lineNumber, name.empty() ? "curve file name missing"
+                                                             : "curve file name too long");
+        return 0;
+      }
+      std::filesystem::path resolved(name);
+      if (resolved.is_relative()) resolved = FolderOf(path) / resolved;
+      const std::string full = resolved.lexically_normal().string();
+      if (!ReadCurveFile(full.c_str(), k == 0 ? SeaLevelCurve : SupplyCurve, &curves[k])) return 0;
+    }
+  }
+  return 1;
+}
+
+void WriteCurveLines(FILE* file, const char* path) {
+  if (!CurveInForce(gEditSeaLevelCurve) && !CurveInForce(gEditSupplyCurve)) return;
+  const std::filesystem::path folder = FolderOf(path);
+  std::fprintf(file, "############ forcing curves (time, value) ######################\n\n");
+  if (CurveInForce(gEditSeaLevelCurve)) {
+    std::fprintf(file, "# Sea level from a curve file, in place of the oscillation\n");
+    std::fprintf(file, "%s %s\n", kCurveKeys[0], CurveNameFor(gEditSeaLevelCurve.path, folder).c_str());
+  }
+  if (CurveInForce(gEditSupplyCurve)) {
+    std::fprintf(file, "# Sediment supply from a curve file, in place of the oscillation\n");
+    std::fprintf(file, "%s %s\n", kCurveKeys[1], CurveNameFor(gEditSupplyCurve.path, folder).c_str());
+  }
+}
+
 }  // namespace
+
+void EditParamsFromModel() {
+  gEditParams = EditableFromModel();
+  gEditSeaLevelCurve = gSeaLevelCurve;
+  gEditSupplyCurve = gSupplyCurve;
+}
+
+int ParseIntegerField(const char* text, long long min, long long max, long long* value,
+                      const char** end) {
+  const char* p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const char* digits = p + (*p == '+' || *p == '-');
+  if (*digits < '0' || *digits > '9') {
+    if (end) *end = text;
+    return 0;
+  }
+  char* stop = nullptr;
+  errno = 0;
+  const long long parsed = std::strtoll(p, &stop, 10);
+  if (end) *end = stop;
+  if (errno == ERANGE || parsed < min || parsed > max) return -1;
+  *value = parsed;
+  return 1;
+}
 
 void ShowLoadError(const char* line, int lineNumber, const char* text) {
   char number[16];
@@ -223,12 +333,18 @@ int ReadParameterFile(const char* path) {
       return 0;
     }
   }
+  ForcingCurve curves[2];
+  const int curvesRead = ReadCurveLines(file, path, lineNumber, curves);
   std::fclose(file);
+  if (!curvesRead) return 0;
+  gEditSeaLevelCurve = std::move(curves[0]);
+  gEditSupplyCurve = std::move(curves[1]);
   return 1;
 }
 
 int WriteParameterFile(const char* path) {
-  FILE* file = OpenTextFileForWriting(path);
+  AtomicSave save;
+  FILE* file = OpenTextFileForWriting(save, path);
   if (!file) return 0;
   const EditableParameters& e = gEditParams;
   const int16_t* w = gParams.wellpositions;
@@ -275,8 +391,9 @@ int WriteParameterFile(const char* path) {
   std::fprintf(file, "%d\n", -1);
   std::fprintf(file, "# Fault moving speed\t\t\t\t(m) per timestep\n");
   std::fprintf(file, "%5.2f\n", 0.345);
+  WriteCurveLines(file, path);  // nothing without a curve
   std::fprintf(file, "# end of file\n");
-  return CloseWrittenTextFile(file, path);
+  return CloseWrittenTextFile(save);
 }
 
 void KeepWellsInsideGrid() {

@@ -17,7 +17,7 @@
 
 #include "model/parameters.h"
 #include "model/state.h"
-#include "model/steprecord.h"
+#include "model/stepdata.h"
 #include "properties/properties.h"
 
 namespace {
@@ -135,7 +135,7 @@ void GatherChunk(BulkKind kind, const Geometry& g, const Job& job, unsigned char
       break;
     case BulkKind::Erosion:
       Gather(d, g, 1, rows, first, job, kSectionFill, [](int j, int n, int) {
-        return j <= gStepRecord.steps ? StepErosion(j, n) : kSectionFill;
+        return j <= gStepData.steps ? StepErosion(j, n) : kSectionFill;
       });
       break;
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "export/imex.h"
+#include "files/filenames.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
@@ -13,8 +14,6 @@
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "sectiondata/sectiondata.h"
-
-char gSectionDataFileName[kFileNameSize] = "section.nc";
 
 namespace {
 
@@ -48,6 +47,7 @@ int SectionDataAvailable() {
 
 void ExportSectionData(WindowHandle owner) {
   if (RefuseExportWithoutRun()) return;
+  if (!gSectionDataFileName[0]) std::snprintf(gSectionDataFileName, kFileNameSize, "%s", "section.nc");
   FileDialogRequest request;
   request.owner = owner;
   request.title = "Export Section Data";

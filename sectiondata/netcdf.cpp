@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "files/atomicsave.h"
 #include "model/parameters.h"
 #include "model/state.h"
-#include "model/steprecord.h"
+#include "model/stepdata.h"
 #include "properties/properties.h"
 #include "sectiondata/chunkwriter.h"
 #include "sectiondata/report.h"
-#include "sectiondata/savefile.h"
 #include "sectiondata/sectiondata.h"
 
 namespace {
@@ -288,7 +288,7 @@ void WriteSmallVariables(NcFile& nc, const SmallVariables& s) {
   PutDoubles(nc, s.stepTime, v);
   PutDoubles(nc, s.grainDiameter, std::vector<double>(gGrSz, gGrSz + nGrSz));
 
-  const StepRecord& r = gStepRecord;
+  const StepData& r = gStepData;
   std::vector<double> level(static_cast<size_t>(layers), kSectionFill), supply(level);
   std::vector<int16_t> shore(static_cast<size_t>(layers), kNodeFill), wave(shore);
   for (int j = 1; j <= layers && j <= r.steps; ++j) {
@@ -339,15 +339,15 @@ std::string NcReason(int status, int savedErrno) {
 
 int WriteSectionNetcdf(const char* path) {
   if (!SectionDataAvailable()) return 0;
-  SectionSave save;
-  if (!BeginSectionSave(save, path)) {
+  AtomicSave save;
+  if (!BeginAtomicSavePath(save, path)) {
     ReportSectionWriteFailure(kWhat, path, std::strerror(save.error));
     return 0;
   }
   NcFile nc;
   SmallVariables small{};
   errno = 0;
-  nc.Check(nc_create(save.temporary.c_str(), NC_NETCDF4 | NC_CLOBBER, &nc.id));
+  nc.Check(nc_create(AtomicSaveWritePath(save), NC_NETCDF4 | NC_CLOBBER, &nc.id));
   if (nc.Ok()) {
     DefineFile(nc, small);
     if (nc.Ok()) nc.Check(nc_enddef(nc.id));
@@ -361,18 +361,18 @@ int WriteSectionNetcdf(const char* path) {
     nc.Check(closed);
   }
   if (!nc.Ok()) {
-    AbortSectionSave(save);
+    AbortAtomicSave(save);
     ReportSectionWriteFailure(kWhat, path, NcReason(nc.status, savedErrno).c_str());
     return 0;
   }
   std::string reason;
-  if (!WriteBulkVariables(save.temporary.c_str(), kBulk, static_cast<int>(std::size(kBulk)),
+  if (!WriteBulkVariables(AtomicSaveWritePath(save), kBulk, static_cast<int>(std::size(kBulk)),
                           SectionChunkShape(gParams.nframes - 1, gParams.nx + 1), reason)) {
-    AbortSectionSave(save);
+    AbortAtomicSave(save);
     ReportSectionWriteFailure(kWhat, path, reason.c_str());
     return 0;
   }
-  if (!CommitSectionSave(save)) {
+  if (!CommitAtomicSave(save)) {
     ReportSectionWriteFailure(kWhat, path, std::strerror(save.error));
     return 0;
   }

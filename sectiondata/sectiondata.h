@@ -4,8 +4,6 @@
 #pragma once
 #include "platform/window.h"
 
-extern char gSectionDataFileName[];  // kFileNameSize; the name the last export chose
-
 // The "Export Section Data..." command: refusal without a finished run, the
 // save dialog (NetCDF or VTK), then the file of the chosen type.
 void ExportSectionData(WindowHandle owner);

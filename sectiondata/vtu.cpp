@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "display/cornerpoints.h"
+#include "files/atomicsave.h"
 #include "model/parameters.h"
 #include "model/state.h"
 #include "properties/properties.h"
 #include "sectiondata/report.h"
-#include "sectiondata/savefile.h"
 #include "sectiondata/sectiondata.h"
 
 namespace {
@@ -98,15 +98,15 @@ void BuildGrid(vtkUnstructuredGrid* grid) {
 
 int WriteSectionVtk(const char* path) {
   if (!SectionDataAvailable()) return 0;
-  SectionSave save;
-  if (!BeginSectionSave(save, path)) {
+  AtomicSave save;
+  if (!BeginAtomicSavePath(save, path)) {
     ReportSectionWriteFailure(kWhat, path, std::strerror(save.error));
     return 0;
   }
   vtkNew<vtkUnstructuredGrid> grid;
   BuildGrid(grid);
   vtkNew<vtkXMLUnstructuredGridWriter> writer;
-  writer->SetFileName(save.temporary.c_str());
+  writer->SetFileName(AtomicSaveWritePath(save));
   writer->SetInputData(grid);
   writer->SetDataModeToAppended();
   writer->EncodeAppendedDataOff();
@@ -120,7 +120,7 @@ int WriteSectionVtk(const char* path) {
   const int savedErrno = errno;
   vtkObject::SetGlobalWarningDisplay(warnings);
   if (!written || writer->GetErrorCode() != vtkErrorCode::NoError) {
-    AbortSectionSave(save);
+    AbortAtomicSave(save);
     const unsigned long code = writer->GetErrorCode();
     std::string reason = code == vtkErrorCode::OutOfDiskSpaceError ? std::strerror(ENOSPC)
                          : savedErrno                              ? std::strerror(savedErrno)
@@ -129,7 +129,7 @@ int WriteSectionVtk(const char* path) {
     ReportSectionWriteFailure(kWhat, path, reason.c_str());
     return 0;
   }
-  if (!CommitSectionSave(save)) {
+  if (!CommitAtomicSave(save)) {
     ReportSectionWriteFailure(kWhat, path, std::strerror(save.error));
     return 0;
   }

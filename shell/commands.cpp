@@ -22,6 +22,7 @@
 #include "shell/resource_dialogs.h"
 #include "shell/resources.h"
 #include "shell/shell.h"
+#include "shell/timing.h"
 #include "wells/wells.h"
 
 namespace {
@@ -62,6 +63,13 @@ void SavePictureCommand() {
                  "WARNING", MbOk | MbIconWarning);
 }
 
+// OK applies the parameters (ApplyEditParams): the view then shows the
+// whole new grid.
+void EditParametersCommand() {
+  if (RunModalDialog(kParameterDialog, gMainWindow, ParameterDialogProc) == 1) ResetView();
+  RefreshPicture();
+}
+
 void ModalThenRedraw(int templateId, DialogProc proc) {
   RunModalDialog(templateId, gMainWindow, proc);
   RefreshPicture();
@@ -79,9 +87,12 @@ void DispatchCommand(int id) {
     case CmdExportSectionData: ExportSectionData(gMainWindow); break;
     case CmdExit: ConfirmExit(); break;
 
-    case CmdParameters: ModalThenRedraw(kParameterDialog, ParameterDialogProc); break;
+    case CmdParameters: EditParametersCommand(); break;
     case CmdDelay: RunModalDialog(kDelayDialog, gMainWindow, DelayDialogProc); break;
-    case CmdRun: Run(); break;
+    case CmdRun:
+      NoteRunCommand();
+      Run();
+      break;
     case CmdStop: Stop(); break;
     case CmdPause: Pause(); break;
     case CmdResume: Resume(); break;

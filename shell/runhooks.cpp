@@ -11,11 +11,14 @@
 #include "display/render.h"
 #include "display/view.h"
 #include "model/runcontrol.h"
+#include "platform/qt/picture_qt.h"
 #include "platform/qt/services_qt.h"
 #include "platform/window.h"
+#include "properties/properties.h"
 #include "shell/artwork.h"
 #include "shell/mainwindow.h"
 #include "shell/shell.h"
+#include "shell/timing.h"
 
 namespace {
 
@@ -48,6 +51,7 @@ void RunFinished() {
   auto finish = [] {
     UpdateRunMenu();
     RefreshPicture();
+    NoteRunRefreshed();
     SetCursorShape(CursorArrow);
   };
   if (!app) {
@@ -68,6 +72,8 @@ void InstallShellHooks() {
   hooks.refreshPicture = RefreshPicture;
   hooks.runFinished = RunFinished;
   SetRunHooks(hooks);
+  SetPropertyPass(ComputeColumnsProperties);
+  InstallQtPictureSurface();
   SetPictureCopyHook(CopyToWindow);
   SetPropertyMenuCheckHook(CheckPropertyMenuItem);
   SetCursorProvider(ZoomCursorOf);

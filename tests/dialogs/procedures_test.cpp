@@ -13,15 +13,17 @@
 
 #include "display/settingsdialog.h"
 #include "display/view.h"
+#include "files/filenames.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
-#include "params/filenames.h"
 #include "params/paramdialog.h"
 #include "params/paramfile.h"
 #include "platform/dialog.h"
 #include "shell/about.h"
 #include "shell/resource_dialogs.h"
+#include "shell/resources.h"
+#include "shell/shell.h"
 #include "tests/support/recorder.h"
 #include "wells/wells.h"
 
@@ -114,8 +116,11 @@ TEST_F(ParameterDialogTest, ReadFormatsAndCharacterCounts) {
       {107, "100.0", [] { return gEditParams.dx; }, 100},     // "%d" stops at the point
       {109, "12x", [] { return gEditParams.dt; }, 12},
       {108, "3000000", [] { return gEditParams.end_of_tms; }, 3000000},
-      {108, "123456789012", [] { return gEditParams.end_of_tms; }, 2147483647},  // 11 read, held
-      {108, "-99999999999", [] { return gEditParams.end_of_tms; }, -2147483648.0},
+      {108, "2147483647", [] { return gEditParams.end_of_tms; }, 2147483647},
+      {108, "-2147483648", [] { return gEditParams.end_of_tms; }, -2147483648.0},
+      // 11 characters read beyond the 32-bit field: refused, never held or wrapped.
+      {108, "123456789012", [] { return gEditParams.end_of_tms; }, -1.0},
+      {108, "-99999999999", [] { return gEditParams.end_of_tms; }, -1.0},
       {112, "0.25000", [] { return gEditParams.dy; }, 0.25},
       {113, "123.456", [] { return gEditParams.h0; }, 123.4},
       {121, "500000.7", [] { return gEditParams.wavelength_sl; }, 500000.7},
@@ -145,6 +150,28 @@ TEST_F(ParameterDialogTest, ReadFormatsAndCharacterCounts) {
   }
 }
 
+// An end time beyond the 32-bit field is refused with a box naming the
+// field; OK then leaves the dialog open and the parameters as they were.
+TEST_F(ParameterDialogTest, AnEndTimeBeyondItsFieldIsRefusedAndTheDialogStaysOpen) {
+  const int32_t endTime = gParams.end_of_tms;
+  for (const char* text : {"2147483648", "4294967296", "-2147483649", "99999999999"}) {
+    SCOPED_TRACE(text);
+    boxes_.clear();
+    RunDialog(kParameterDialog, ParameterDialogProc, [&](WindowHandle dialog, int) {
+      SetDialogItemText(dialog, 106, "120");
+      SetDialogItemText(dialog, 108, text);
+      SendDialogCommand(dialog, IdOkButton);
+      EXPECT_TRUE(IsHeadlessDialogOpen(dialog));
+      SendDialogCommand(dialog, IdCancelButton);
+    });
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "WARNING");
+    EXPECT_EQ(boxes_.boxes()[0].text.rfind("End time of simulation\n", 0), 0u);
+    EXPECT_EQ(gParams.end_of_tms, endTime);
+    EXPECT_EQ(gEditParams.nx, gParams.nx);  // nothing of the refused OK stored
+  }
+}
+
 TEST_F(ParameterDialogTest, TypingStopsAtTheCharactersRead) {
   const struct {
     int id;
@@ -162,14 +189,17 @@ TEST_F(ParameterDialogTest, TypingStopsAtTheCharactersRead) {
 TEST_F(ParameterDialogTest, OkAppliesTheTextsPreparesTheModelAndResetsTheView) {
   gView.firstNode = 10;
   gView.lastNode = 20;
-  const int result = RunDialog(kParameterDialog, ParameterDialogProc, [](WindowHandle dialog, int) {
+  // Through the menu command, whose OK resets the view.
+  gDrive = [](WindowHandle dialog, int templateId) {
+    EXPECT_EQ(templateId, kParameterDialog);
     HeadlessTypeText(dialog, 106, "120");
     HeadlessTypeText(dialog, 109, "100000");  // becomes 10000
     HeadlessTypeText(dialog, 121, "500000.7");
     SendDialogCommand(dialog, IdOkButton);
     EXPECT_FALSE(IsHeadlessDialogOpen(dialog));
-  });
-  EXPECT_EQ(result, 1);
+  };
+  DispatchCommand(CmdParameters);
+  gDrive = nullptr;
   EXPECT_EQ(gParams.nx, 120);
   EXPECT_EQ(gParams.dt, 10000);
   EXPECT_DOUBLE_EQ(gParams.wavelength_sl, 500000.7);
@@ -185,6 +215,17 @@ TEST_F(ParameterDialogTest, OkAppliesTheTextsPreparesTheModelAndResetsTheView) {
   });
   EXPECT_DOUBLE_EQ(gParams.wavelength_sl, 500000.0);
   EXPECT_TRUE(boxes_.boxes().empty());
+}
+
+TEST_F(ParameterDialogTest, CancelThroughTheCommandKeepsTheView) {
+  ASSERT_EQ(PrepareRun(), 1);
+  gView.firstNode = 10;
+  gView.lastNode = 20;
+  gDrive = [](WindowHandle dialog, int) { SendDialogCommand(dialog, IdCancelButton); };
+  DispatchCommand(CmdParameters);
+  gDrive = nullptr;
+  EXPECT_EQ(gView.firstNode, 10);
+  EXPECT_EQ(gView.lastNode, 20);
 }
 
 TEST_F(ParameterDialogTest, CancelAndTheCloseBoxChangeNothing) {

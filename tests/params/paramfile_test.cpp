@@ -3,10 +3,13 @@
 // in force.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "model/parameters.h"
+#include "params/curvefile.h"
 #include "params/paramfile.h"
 #include "tests/params/testfiles.h"
 #include "tests/support/recorder.h"
@@ -244,6 +247,71 @@ TEST_P(ParamFileErrorTest, ShowsTheBoxAndFails) {
 INSTANTIATE_TEST_SUITE_P(Table, ParamFileErrorTest, ::testing::ValuesIn(kLoadErrors),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Every integer field at the edges of 32 bits: 2^31 - 1 fits a "%d" or
+// "%ld" field (the 16-bit ones then keep its low 16 bits, -1); 2^31, 2^32
+// and -2^31 - 1 do not fit and are refused with the field's label, never
+// wrapped (4294967396 once ran as nx 100).
+TEST_F(ParamFileTest, IntegersThatDoNotFitTheirFieldAreRefused) {
+  struct Field {
+    int index;       // value line, 0-based
+    const char* label;
+    const char* edge;  // what 2^31 - 1 gives: "" stored, else the check's refusal
+  };
+  const Field fields[] = {
+      {0, "Number of x nodes", ""},          {1, "x node distance", ""},
+      {4, "End time of simulation", ""},     {5, "Time increment", ""},
+      {6, "Well positions", "out of range x well"},
+      {7, "draw timelines", ""},             {15, "fault position", "out of range fault position"},
+      {16, "fault type", ""},
+  };
+  const struct {
+    const char* text;
+    int fits;
+  } values[] = {{"2147483647", 1}, {"2147483648", 0}, {"4294967296", 0}, {"-2147483649", 0}};
+  for (const Field& f : fields) {
+    // The well line carries three values: each position is tried in turn.
+    for (int position = 0; position < (f.index == 6 ? 3 : 1); ++position) {
+      for (const auto& v : values) {
+        SCOPED_TRACE(std::string(f.label) + " " + std::to_string(position) + " = " + v.text);
+        SetModelDefaults();
+        gEditParams = EditableFromModel();
+        boxes.clear();
+        std::string value = v.text;
+        if (f.index == 6) {
+          std::string wells[3] = {"50", "56", "63"};
+          wells[position] = v.text;
+          value = wells[0] + " " + wells[1] + " " + wells[2];
+        }
+        std::string path = testfiles::Write("int.tpf", WithValue(f.index, value));
+        const int read = ReadParameterFile(path.c_str());
+        const std::string refusal = v.fits ? f.edge : f.label;
+        if (refusal.empty()) {
+          EXPECT_EQ(read, 1);
+          EXPECT_TRUE(boxes.boxes().empty());
+          continue;
+        }
+        EXPECT_EQ(read, 0);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, LoadError(f.index + 1, refusal, value + "\n"));
+      }
+    }
+  }
+  // What fits is stored as read; a 16-bit field takes the low 16 bits.
+  std::vector<std::string> values2 = DefaultValues();
+  values2[0] = "2147483647";
+  values2[4] = "-2147483648";
+  values2[7] = "2147483647";
+  values2[16] = "-2147483648";
+  SetModelDefaults();
+  gEditParams = EditableFromModel();
+  std::string path = testfiles::Write("int-fit.tpf", Join(values2));
+  ASSERT_EQ(ReadParameterFile(path.c_str()), 1);
+  EXPECT_EQ(gEditParams.nx, 2147483647);
+  EXPECT_EQ(gEditParams.end_of_tms, INT32_MIN);
+  EXPECT_EQ(gParams.timelineInterval, -1);
+  EXPECT_EQ(gParams.fault_type, 0);
+}
+
 TEST_F(ParamFileTest, SeventeenValuesWithoutFinalLineEndNumberTheLastLine) {
   // The last line has no line end: it is still line 17 of the file.
   std::string text = Join({"100", "50", "20", "0.5", "2000000", "5000", "50 56 63", "10",
@@ -356,9 +424,16 @@ TEST_F(ParamFileTest, AnUnopenableFileChangesNothing) {
   EXPECT_EQ(ReadParameterFile(missing.c_str()), 0);
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].text, "Could not open file");
+  EXPECT_EQ(boxes.boxes()[0].detail, missing + ": No such file or directory");
   EXPECT_EQ(boxes.boxes()[0].caption, "WARNING");
   EXPECT_EQ(boxes.boxes()[0].flags, MbOk | MbIconError);
   EXPECT_EQ(gEditParams.nx, before.nx);
+  // A folder opens for reading but is no file: it says so, not "end of file".
+  boxes.clear();
+  EXPECT_EQ(ReadParameterFile(testfiles::Folder().c_str()), 0);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "Could not open file");
+  EXPECT_EQ(boxes.boxes()[0].detail, testfiles::Folder().string() + ": Is a directory");
   EXPECT_EQ(gParams.wellpositions[0], 50);
 }
 
@@ -378,6 +453,110 @@ TEST_F(ParamFileTest, WriteFailuresAreReported) {
   EXPECT_EQ(boxes.boxes()[0].text.rfind("Could not write file\n/dev/full\n", 0), 0u)
       << boxes.boxes()[0].text;
   EXPECT_TRUE(testfiles::Exists("/dev/full"));
+}
+
+}  // namespace
+
+// ---- curve lines after the eighteenth value line ------------------------------
+
+namespace {
+
+class ParamFileCurves : public ParamFileTest {
+ protected:
+  void TearDown() override {
+    gEditSeaLevelCurve = ForcingCurve{};
+    gEditSupplyCurve = ForcingCurve{};
+  }
+};
+
+// kDefaultFile with the curve block before its last line.
+std::string DefaultWithCurves(const std::string& block) {
+  std::string text = kDefaultFile;
+  text.insert(text.size() - std::string("# end of file\n").size(), block);
+  return text;
+}
+
+TEST_F(ParamFileCurves, CurvesAreNamedAfterTheValuesRelativeBelowTheFileAndLoadBack) {
+  std::filesystem::create_directories(testfiles::Folder() / "set" / "curves");
+  const std::string below = testfiles::Write("set/curves/saw tooth.csv", "0 -1\n2000000 1\n");
+  const std::string outside = testfiles::Write("pulse.csv", "0 0.01\n2000000 0.03\n");
+  ASSERT_EQ(ReadCurveFile(below.c_str(), SeaLevelCurve, &gEditSeaLevelCurve), 1);
+  ASSERT_EQ(ReadCurveFile(outside.c_str(), SupplyCurve, &gEditSupplyCurve), 1);
+  const std::string path = testfiles::PathOf("set/with-curves.tpf");
+  ASSERT_EQ(WriteParameterFile(path.c_str()), 1);
+  const std::string block =
+      "############ forcing curves (time, value) ######################\n\n"
+      "# Sea level from a curve file, in place of the oscillation\n"
+      "sea-level curve: curves/saw tooth.csv\n"
+      "# Sediment supply from a curve file, in place of the oscillation\n"
+      "supply curve: " + outside + "\n";
+  EXPECT_EQ(testfiles::Read(path), DefaultWithCurves(block));
+
+  // Loading it reads both curves; the values are those of the default file.
+  SetModelDefaults();
+  EditParamsFromModel();
+  ASSERT_EQ(ReadParameterFile(path.c_str()), 1);
+  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_EQ(gEditSeaLevelCurve.path, below);
+  EXPECT_EQ(gEditSeaLevelCurve.value, (std::vector<double>{-1, 1}));
+  EXPECT_EQ(gEditSupplyCurve.path, outside);
+  EXPECT_EQ(gEditParams.nx, 100);
+  EXPECT_EQ(gEditParams.minimum_ss, 0.02);
+
+  // A file that names no curve sets both working copies back to the sine,
+  // and is written as before.
+  const std::string plain = testfiles::Write("plain.tpf", kDefaultFile);
+  ASSERT_EQ(ReadParameterFile(plain.c_str()), 1);
+  EXPECT_FALSE(CurveInForce(gEditSeaLevelCurve));
+  EXPECT_FALSE(CurveInForce(gEditSupplyCurve));
+  ASSERT_EQ(WriteParameterFile(path.c_str()), 1);
+  EXPECT_EQ(testfiles::Read(path), kDefaultFile);
+}
+
+// Read as the old format reads it (eighteen value lines, nothing after),
+// a file with curves gives the values of the same file without them.
+TEST_F(ParamFileCurves, OldFormatRulesReadTheSameEighteenValues) {
+  const std::string curve = testfiles::Write("old-rules.csv", "0 0\n2000000 0\n");
+  ASSERT_EQ(ReadCurveFile(curve.c_str(), SeaLevelCurve, &gEditSeaLevelCurve), 1);
+  gEditParams.nx = 77;
+  gEditParams.amplitude_sl = 2.5;
+  const std::string with = testfiles::PathOf("old-with.tpf");
+  ASSERT_EQ(WriteParameterFile(with.c_str()), 1);
+  gEditSeaLevelCurve = ForcingCurve{};
+  const std::string without = testfiles::PathOf("old-without.tpf");
+  ASSERT_EQ(WriteParameterFile(without.c_str()), 1);
+
+  auto oldValues = [](const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "r");
+    char line[kParamLineChars + 1];
+    int number = 0;
+    std::vector<std::string> values;
+    for (int k = 0; k < 18 && NextValueLine(file, line, &number); ++k) values.push_back(line);
+    std::fclose(file);
+    return values;
+  };
+  EXPECT_EQ(oldValues(with).size(), 18u);
+  EXPECT_EQ(oldValues(with), oldValues(without));
+  EXPECT_NE(testfiles::Read(with), testfiles::Read(without));
+}
+
+TEST_F(ParamFileCurves, AMissingCurveFileIsReportedWithItsResolvedPathAndLoadsNoCurve) {
+  const std::string kept = testfiles::Write("kept.csv", "0 1\n2000000 2\n");
+  ASSERT_EQ(ReadCurveFile(kept.c_str(), SeaLevelCurve, &gEditSeaLevelCurve), 1);
+  const std::string path = testfiles::Write(
+      "missing-curve.tpf", DefaultWithCurves("sea-level curve: ../gone/curve.csv\n"));
+  EXPECT_EQ(ReadParameterFile(path.c_str()), 0);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  const std::string resolved = (testfiles::Folder().parent_path() / "gone/curve.csv").string();
+  EXPECT_NE(boxes.boxes()[0].text.find(resolved + "\nNo such file or directory"), std::string::npos)
+      << boxes.boxes()[0].text;
+  EXPECT_EQ(gEditSeaLevelCurve.path, kept);  // the working copy is unchanged
+
+  boxes.clear();
+  const std::string empty = testfiles::Write("empty-name.tpf", DefaultWithCurves("supply curve:  \n"));
+  EXPECT_EQ(ReadParameterFile(empty.c_str()), 0);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_NE(boxes.boxes()[0].text.find("curve file name missing"), std::string::npos);
 }
 
 }  // namespace

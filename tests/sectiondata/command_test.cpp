@@ -8,9 +8,11 @@
 #include <fstream>
 #include <string>
 
+#include "files/filenames.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "properties/properties.h"
 #include "sectiondata/sectiondata.h"
 #include "tests/support/recorder.h"
 
@@ -43,6 +45,7 @@ TEST(ExportSectionDataCommand, DialogTypesAndRememberedName) {
   wavebase = 20.0;
   SetModelDefaults();
   SetRunHooks(RunHooks{});
+  SetPropertyPass(ComputeColumnsProperties);
   ASSERT_EQ(PrepareRun(), 1);
   SimulateRun();
   const fs::path dir = fs::temp_directory_path() / ("tarnek-sectiondata-command-" + std::to_string(getpid()));

@@ -21,6 +21,7 @@
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "properties/properties.h"
 #include "sectiondata/sectiondata.h"
 #include "tests/support/recorder.h"
 
@@ -51,6 +52,7 @@ TEST(SectionCorners, VtuCornersAreTheRenderersCorners) {
   wavebase = 20.0;
   SetModelDefaults();
   SetRunHooks(RunHooks{});
+  SetPropertyPass(ComputeColumnsProperties);
   ASSERT_EQ(PrepareRun(), 1);
   SimulateRun();
   gView.picWidth = 1600;

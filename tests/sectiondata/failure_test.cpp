@@ -20,6 +20,7 @@
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "properties/properties.h"
 #include "sectiondata/sectiondata.h"
 #include "tests/support/recorder.h"
 
@@ -61,6 +62,7 @@ class SectionWriteFailure : public ::testing::Test {
     wavebase = 20.0;
     SetModelDefaults();
     SetRunHooks(RunHooks{});
+    SetPropertyPass(ComputeColumnsProperties);
     ASSERT_EQ(PrepareRun(), 1);
     SimulateRun();
     ASSERT_EQ(gSimDone.load(), 1);

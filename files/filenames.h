@@ -10,3 +10,8 @@ extern char gFileName[kFileNameSize];
 extern char gImexFileName[kFileNameSize];
 // Picture-file dialog.
 extern char gPictureFileName[kFileNameSize];
+// ECLIPSE-format deck dialog: set to "section.DATA" each time the dialog opens.
+extern char gEclipseFileName[kFileNameSize];
+// Section-data dialog (NetCDF or VTK): the name last chosen; the dialog
+// proposes "section.nc" while it is empty.
+extern char gSectionDataFileName[kFileNameSize];
