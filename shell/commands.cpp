@@ -18,6 +18,7 @@
 #include "platform/window.h"
 #include "sectiondata/sectiondata.h"
 #include "shell/about.h"
+#include "shell/flowsim.h"
 #include "shell/mainwindow.h"
 #include "shell/resource_dialogs.h"
 #include "shell/resources.h"
@@ -33,15 +34,15 @@ void ShowHelp() {
 
 // Zoom in 2x: the next left click zooms in; the picture is not redrawn.
 void ArmZoomIn() {
-  gView.mouseMode = ZoomIn;
+  gView.mouseMode = MouseMode::ZoomIn;
   SetCursorShape(CursorZoomIn);
 }
 
 // Zoom out 2x at once, then the next click zooms in (the cursor stays).
 void ZoomOutOnce() {
-  ZoomAtClick(ZoomOut, 0, 0);
+  ZoomAtClick(MouseMode::ZoomOut, 0, 0);
   RefreshPicture();
-  gView.mouseMode = ZoomIn;
+  gView.mouseMode = MouseMode::ZoomIn;
 }
 
 void ImportWellsCommand() {
@@ -96,6 +97,7 @@ void DispatchCommand(int id) {
     case CmdStop: Stop(); break;
     case CmdPause: Pause(); break;
     case CmdResume: Resume(); break;
+    case CmdFlowSimulation: StartFlowSimulation(); break;
 
     case CmdGrainSize:
     case CmdSorting:

@@ -42,6 +42,7 @@ enum CommandId {
   CmdConditionToWells = 11874,
   CmdExportEclipse = 11876,
   CmdExportSectionData = 11877,
+  CmdFlowSimulation = 11881,
   CmdResume = 11890,
   CmdPopupZoomFull = 21842,
   CmdPopupZoomOut = 21843,

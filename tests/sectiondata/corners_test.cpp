@@ -60,8 +60,8 @@ TEST(SectionCorners, VtuCornersAreTheRenderersCorners) {
   SetViewWindowDefaults();
   SetViewModelDefaults();
   CreateDrawingResources();
-  gView.layout = Normal;
-  gView.gridDisplay = Cornerpoints;
+  gView.layout = PlotLayout::Normal;
+  gView.gridDisplay = GridDisplay::Cornerpoints;
   gView.elevBottom = -60;  // the whole section in the picture
   PolygonRecorder drawn;
   RenderSectionLocked(drawn);
