@@ -21,6 +21,13 @@ struct BatchOptions {
 int ParseBatchOptions(int argc, char** argv, BatchOptions& options);
 const char* BatchUsage();
 
+// The start-up defaults, in the order window creation sets them, with a
+// picture of width x height pixels.
+void SetBatchStartupDefaults(int width, int height);
+// As the parameter dialog: open (working copy from the model), Load...,
+// then OK. 1 when the file loaded and was applied, else 0 after a box.
+int LoadBatchParameters(const char* path);
+
 // The whole batch run; returns the exit status (0 success, 1 failure).
 int RunBatch(const BatchOptions& options);
 

@@ -22,10 +22,13 @@ void ProgressStep(double, int16_t) {
   ShowBatchProgress(gTimePassed / gParams.dt, gParams.nframes - 1);
 }
 
-// The start-up defaults, in the order window creation sets them.
-void SetStartupDefaults(const BatchOptions& options) {
-  gView.picWidth = options.width;
-  gView.picHeight = options.height;
+int SwallowBox(WindowHandle, const char*, const char*, int) { return IdOk; }
+
+}  // namespace
+
+void SetBatchStartupDefaults(int width, int height) {
+  gView.picWidth = width;
+  gView.picHeight = height;
   SetViewWindowDefaults();
   gWellsImported = 0;
   wavebase = 20.0;
@@ -33,14 +36,11 @@ void SetStartupDefaults(const BatchOptions& options) {
   SetViewModelDefaults();
 }
 
-int SwallowBox(WindowHandle, const char*, const char*, int) { return IdOk; }
-
-// As the parameter dialog: open (working copy from the model), Load...,
-// then OK. The load checks well and fault positions against the grid in
-// force; a user of the dialog can set the grid first, the batch tool
-// cannot, so a first, silent reading learns the file's nx (its first value)
-// and the real reading checks the positions against that grid.
-int LoadParameters(const char* path) {
+// The load checks well and fault positions against the grid in force; a
+// user of the dialog can set the grid first, the batch tool cannot, so a
+// first, silent reading learns the file's nx (its first value) and the real
+// reading checks the positions against that grid.
+int LoadBatchParameters(const char* path) {
   gEditParams = EditableFromModel();
   const MessageBoxHandler previous = SetMessageBoxHandler(SwallowBox);
   ReadParameterFile(path);
@@ -57,6 +57,8 @@ int LoadParameters(const char* path) {
   return 1;
 }
 
+namespace {
+
 int WriteOutputs(const BatchOptions& options) {
   if (options.cellsFile && !WriteCellsTable(options.cellsFile)) return 0;
   if (options.wellsFile && !WriteWellFile(options.wellsFile)) return 0;
@@ -70,9 +72,9 @@ int WriteOutputs(const BatchOptions& options) {
 
 int RunBatch(const BatchOptions& options) {
   gQuiet = options.quiet;
-  SetStartupDefaults(options);
+  SetBatchStartupDefaults(options.width, options.height);
   if (!PrepareRun()) return 1;
-  if (options.paramsFile && !LoadParameters(options.paramsFile)) return 1;
+  if (options.paramsFile && !LoadBatchParameters(options.paramsFile)) return 1;
   if (options.saveParamsFile) {
     gEditParams = EditableFromModel();
     if (!WriteParameterFile(options.saveParamsFile)) return 1;

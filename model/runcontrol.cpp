@@ -43,6 +43,7 @@ std::atomic<int16_t> gDelay{0};
 namespace {
 
 RunHooks gHooks{};
+int gHelperThreadLimit = 0;  // threads of the property pass at most; 0: up to kMaxThreads
 std::thread gWorkerThread;
 
 std::mutex gControlMutex;
@@ -118,6 +119,8 @@ int ComputeSectionProperties() {
   if (static_cast<double>(gParams.nframes) * nodes >= kParallelCells) {
     threads = std::thread::hardware_concurrency();
     if (threads > kMaxThreads) threads = kMaxThreads;
+    if (gHelperThreadLimit > 0 && threads > static_cast<unsigned>(gHelperThreadLimit))
+      threads = static_cast<unsigned>(gHelperThreadLimit);
     if (threads < 1) threads = 1;
   }
   // Some four blocks per thread, so that uneven columns even out.
@@ -244,6 +247,8 @@ int OnRunThread() { return gRunActive && std::this_thread::get_id() == gRunThrea
 }  // namespace
 
 void SetRunHooks(const RunHooks& hooks) { gHooks = hooks; }
+
+void SetRunThreadLimit(int threads) { gHelperThreadLimit = threads; }
 
 int WaveBaseTest() {
   if (!gArraysAllocated) return 0;

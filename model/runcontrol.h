@@ -40,6 +40,11 @@ struct RunHooks {
 // Installs the hooks; members left nullptr do nothing.
 void SetRunHooks(const RunHooks& hooks);
 
+// The end-of-run property pass uses at most this many threads (the run's
+// own included); 0, the default, lets it pick. Ensemble workers, one per
+// core already, set 1.
+void SetRunThreadLimit(int threads);
+
 // The Run command: prepare, wave-base test, prepare again, start the thread.
 void Run();
 void Pause();
