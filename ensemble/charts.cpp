@@ -49,14 +49,20 @@ std::vector<double> NiceTicks(double lo, double hi, int count) {
   std::vector<double> ticks;
   if (!(hi > lo) || count < 1) return ticks;
   const double raw = (hi - lo) / count;
-  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-  double step = magnitude;
-  for (double m : {1.0, 2.0, 5.0, 10.0})
+  const int exponent = static_cast<int>(std::floor(std::log10(raw)));
+  const double magnitude = std::pow(10.0, exponent);
+  double mantissa = 10;
+  for (double m : {1.0, 2.0, 5.0})
     if (m * magnitude >= raw) {
-      step = m * magnitude;
+      mantissa = m;
       break;
     }
-  for (double t = std::ceil(lo / step - 1e-9) * step; t <= hi + step * 1e-9; t += step) ticks.push_back(t);
+  // k * mantissa is a whole number, so that each tick is one rounding away
+  // from its decimal value (0.6, not 0.6000000000000001).
+  const double step = mantissa * magnitude;
+  const double scale = std::pow(10.0, std::abs(exponent));
+  for (double k = std::ceil(lo / step - 1e-9); k * step <= hi + step * 1e-9; k += 1)
+    ticks.push_back(exponent < 0 ? k * mantissa / scale : k * mantissa * scale);
   return ticks;
 }
 

@@ -163,6 +163,11 @@ std::string MemberFolder(const std::string& outDir, int64_t member) {
 std::string FormatNumber(double value) {
   if (std::isnan(value)) return std::string();
   char text[64];
+  // Whole numbers as integers (200000, not 2e+05); they read back exactly.
+  if (value == std::floor(value) && std::abs(value) < 1e15) {
+    std::snprintf(text, sizeof text, "%.0f", value == 0 ? 0.0 : value);
+    return text;
+  }
   const auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
 }

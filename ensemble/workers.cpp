@@ -46,8 +46,10 @@ void DieWithParent(pid_t parent) {
   if (getppid() != parent) _exit(1);
 }
 
+constexpr int kRunnerCannotStart = 3;  // exit status: the base did not load
+
 void RunnerLoop(int in, int out, MemberRunner run, RunnerStart start) {
-  if (start && !start()) _exit(1);
+  if (start && !start()) _exit(kRunnerCannotStart);
   Message m;
   while (ReadMessage(in, m) && m.kind == MessageAssign) {
     Message result;
@@ -59,8 +61,10 @@ void RunnerLoop(int in, int out, MemberRunner run, RunnerStart start) {
   _exit(0);
 }
 
-// Forks runners until one ends by itself; a runner killed by a signal is
-// reported to the coordinator, which knows the member it ran.
+// Forks runners until one ends by itself at the end of its pipe; a runner
+// killed by a signal (or ended with an error status, as a sanitizer does
+// after a fault) is reported to the coordinator, which knows the member it
+// ran.
 [[noreturn]] void SupervisorLoop(int in, int out, MemberRunner run, RunnerStart start) {
   const pid_t self = getpid();
   for (;;) {
@@ -73,10 +77,12 @@ void RunnerLoop(int in, int out, MemberRunner run, RunnerStart start) {
     int status = 0;
     while (waitpid(runner, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!WIFSIGNALED(status)) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kRunnerCannotStart))
+      _exit(WEXITSTATUS(status));
     Message failed;
     failed.kind = MessageFailed;
-    failed.payload = DescribeSignal(WTERMSIG(status));
+    failed.payload = WIFSIGNALED(status) ? DescribeSignal(WTERMSIG(status))
+                                         : "exit status " + std::to_string(WEXITSTATUS(status));
     if (!WriteMessage(out, failed)) _exit(1);
   }
 }
