@@ -4,11 +4,14 @@
 struct BatchOptions {
   const char* paramsFile = nullptr;      // --params FILE.tpf
   const char* saveParamsFile = nullptr;  // --save-params FILE.tpf
+  const char* seaLevelFile = nullptr;    // --sea-level FILE, a sea-level curve
+  const char* supplyFile = nullptr;      // --supply FILE, a sediment-supply curve
   const char* cellsFile = nullptr;       // --cells FILE.csv
   const char* wellsFile = nullptr;       // --wells FILE.twf
   const char* imexFile = nullptr;        // --imex FILE.dat
   const char* eclipseFile = nullptr;     // --eclipse FILE.DATA
   const char* pictureFile = nullptr;     // --picture FILE.{png,bmp,tif,emf,svg}
+  const char* flowDir = nullptr;         // --flow DIR: deck, OPM Flow run, flow-summary.csv
   const char* property = "grain";        // --property grain|sorting|permeability|porosity|facies
   const char* layout = "normal";         // --layout normal|flattened-top|flattened-base|wheeler
   const char* grid = "cornerpoints";     // --grid cornerpoints|columns|none
@@ -34,6 +37,8 @@ int RunBatch(const BatchOptions& options);
 // Writers, each returning 1 on success and 0 after reporting the failure.
 int WriteCellsTable(const char* path);
 int WriteBatchPicture(const BatchOptions& options);
+// --flow DIR: OPM Flow on the finished section, the final figures on stderr.
+int RunBatchFlow(const BatchOptions& options);
 
 // Progress on stderr while the run goes (a terminal only, not with --quiet).
 void ShowBatchProgress(int done, int total);

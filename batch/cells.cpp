@@ -3,12 +3,13 @@
 #include <cstdio>
 
 #include "batch/batch.h"
+#include "files/textfile.h"
 #include "model/parameters.h"
 #include "model/state.h"
-#include "params/textfile.h"
 
 int WriteCellsTable(const char* path) {
-  std::FILE* file = OpenTextFileForWriting(path);
+  AtomicSave save;
+  FILE* file = OpenTextFileForWriting(save, path);
   if (!file) return 0;
   static char buffer[1 << 16];
   std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
@@ -29,5 +30,5 @@ int WriteCellsTable(const char* path) {
     }
   }
   // A failed write also sets the stream's error flag, which the close reports.
-  return CloseWrittenTextFile(file, path);
+  return CloseWrittenTextFile(save);
 }

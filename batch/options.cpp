@@ -56,11 +56,15 @@ const char* BatchUsage() {
          "\n"
          "  --params FILE.tpf        load a parameter file, as the parameter dialog's Load... and OK\n"
          "  --save-params FILE.tpf   write the parameters in force as a parameter file\n"
+         "  --sea-level FILE         sea level from a curve file (time, metres) instead of the sine\n"
+         "  --supply FILE            sediment supply from a curve file (time, m2 per time unit)\n"
          "  --cells FILE.csv         write every cell of the finished section\n"
          "  --wells FILE.twf         write the logs of the three model wells\n"
          "  --imex FILE.dat          write the IMEX input deck\n"
          "  --eclipse FILE.DATA      write an ECLIPSE-format deck for OPM Flow\n"
          "  --picture FILE           draw the finished section (.png .bmp .tif .emf .svg)\n"
+         "  --flow DIR               write the OPM Flow deck into DIR, run flow there, write\n"
+         "                           DIR/flow-summary.csv and the final figures to stderr\n"
          "  --property NAME          grain (default), sorting, permeability, porosity, facies\n"
          "  --layout NAME            normal (default), flattened-top, flattened-base, wheeler\n"
          "  --grid NAME              cornerpoints (default), columns, none\n"
@@ -68,8 +72,8 @@ const char* BatchUsage() {
          "  --quiet                  no progress bar\n"
          "  --help                   this text\n"
          "\n"
-         "Exit status: 0 success, 1 the run was refused or a file could not be\n"
-         "read or written, 2 usage error.\n";
+         "Exit status: 0 success, 1 the run was refused, a file could not be\n"
+         "read or written, or OPM Flow failed, 2 usage error.\n";
 }
 
 int ParseBatchOptions(int argc, char** argv, BatchOptions& options) {
@@ -85,9 +89,11 @@ int ParseBatchOptions(int argc, char** argv, BatchOptions& options) {
       const char** target;
     } const valued[] = {
         {"--params", &options.paramsFile},   {"--save-params", &options.saveParamsFile},
+        {"--sea-level", &options.seaLevelFile}, {"--supply", &options.supplyFile},
         {"--cells", &options.cellsFile},     {"--wells", &options.wellsFile},
         {"--imex", &options.imexFile},       {"--eclipse", &options.eclipseFile},
-        {"--picture", &options.pictureFile}, {"--property", &options.property},
+        {"--picture", &options.pictureFile}, {"--flow", &options.flowDir},
+        {"--property", &options.property},
         {"--layout", &options.layout},       {"--grid", &options.grid},
     };
     const char* sizeText = nullptr;

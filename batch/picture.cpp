@@ -12,6 +12,7 @@
 #include "display/render.h"
 #include "display/view.h"
 #include "export/batchpicture.h"
+#include "files/atomicsave.h"
 #include "platform/msgbox.h"
 
 namespace {
@@ -47,7 +48,10 @@ int WritePng(const char* path) {
   std::lock_guard<std::mutex> guard(gPictureLock);
   RenderSection(*gPicture);
   gPicture->Flush();
-  if (gPicture->SaveImage(path)) return 1;
+  AtomicSave save;
+  if (BeginAtomicSavePath(save, path) && gPicture->SaveImage(AtomicSaveWritePath(save)) &&
+      CommitAtomicSave(save))
+    return 1;
   char text[512];
   std::snprintf(text, sizeof text, "Cannot write picture file %s", path);
   ShowMessageBox(nullptr, text, "WARNING", MbOk | MbIconExclamation);

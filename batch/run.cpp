@@ -5,12 +5,16 @@
 #include "display/view.h"
 #include "export/eclipse.h"
 #include "export/imex.h"
+#include "model/curves.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "params/curvefile.h"
 #include "params/paramdialog.h"
 #include "params/paramfile.h"
 #include "platform/msgbox.h"
+#include "platform/qt/picture_qt.h"
+#include "properties/properties.h"
 #include "wells/wells.h"
 
 namespace {
@@ -41,7 +45,7 @@ void SetBatchStartupDefaults(int width, int height) {
 // first, silent reading learns the file's nx (its first value) and the real
 // reading checks the positions against that grid.
 int LoadBatchParameters(const char* path) {
-  gEditParams = EditableFromModel();
+  EditParamsFromModel();
   const MessageBoxHandler previous = SetMessageBoxHandler(SwallowBox);
   ReadParameterFile(path);
   SetMessageBoxHandler(previous);
@@ -51,9 +55,10 @@ int LoadBatchParameters(const char* path) {
   }
   gParams.nx = gEditParams.nx;
 
-  gEditParams = EditableFromModel();
+  EditParamsFromModel();
   if (!ReadParameterFile(path)) return 0;
   ApplyEditParams();
+  ResetView();
   return 1;
 }
 
@@ -65,6 +70,7 @@ int WriteOutputs(const BatchOptions& options) {
   if (options.imexFile && !WriteImexDeck(options.imexFile)) return 0;
   if (options.eclipseFile && !WriteEclipseDeck(options.eclipseFile)) return 0;
   if (options.pictureFile && !WriteBatchPicture(options)) return 0;
+  if (options.flowDir && !RunBatchFlow(options)) return 0;
   return 1;
 }
 
@@ -72,11 +78,17 @@ int WriteOutputs(const BatchOptions& options) {
 
 int RunBatch(const BatchOptions& options) {
   gQuiet = options.quiet;
+  SetPropertyPass(ComputeColumnsProperties);
+  InstallQtPictureSurface();
   SetBatchStartupDefaults(options.width, options.height);
   if (!PrepareRun()) return 1;
   if (options.paramsFile && !LoadBatchParameters(options.paramsFile)) return 1;
+  // The curve options override the curves a parameter file names.
+  if (options.seaLevelFile && !ReadCurveFile(options.seaLevelFile, SeaLevelCurve, &gSeaLevelCurve))
+    return 1;
+  if (options.supplyFile && !ReadCurveFile(options.supplyFile, SupplyCurve, &gSupplyCurve)) return 1;
   if (options.saveParamsFile) {
-    gEditParams = EditableFromModel();
+    EditParamsFromModel();
     if (!WriteParameterFile(options.saveParamsFile)) return 1;
   }
   // A refused preparation after a load has been reported by the load's OK

@@ -17,3 +17,9 @@ void DrawElevationAxis(DrawSurface& surface);
 
 // Polyline of the derrick symbol for a well line at x = xw from yb up to yt.
 void DrawDerrick(DrawSurface& surface, int xw, int yb, int yt);
+
+// In the Wheeler layout, the sea level of every time step (sine or curve in
+// force) in a panel in the right margin, along the diagram's time axis.
+void DrawSeaLevelPanel(DrawSurface& surface);
+// The panel's columns, left .. right; 0 when there is no room or no step.
+int SeaLevelPanelBounds(int* left, int* right);

@@ -268,6 +268,7 @@ void RenderSection(DrawSurface& surface) {
   DrawLegend(surface);
   DrawTimeCaption(surface);
   DrawElevationAxis(surface);
+  DrawSeaLevelPanel(surface);
   SetCursorShape(CursorArrow);
 }
 

@@ -30,6 +30,8 @@
 #include "ensemble/results.h"
 #include "ensemble/workers.h"
 #include "model/runcontrol.h"
+#include "platform/qt/picture_qt.h"
+#include "properties/properties.h"
 #include "platform/msgbox.h"
 
 namespace {
@@ -46,6 +48,8 @@ std::string RunPlannedMember(int64_t member) {
   return RunMember(*gPlan, member, gSample[static_cast<size_t>(member)], gOutDir);
 }
 int StartRunner() {
+  SetPropertyPass(ComputeColumnsProperties);
+  InstallQtPictureSurface();
   SetRunThreadLimit(1);  // one member per core already
   return LoadEnsembleBase(*gPlan);
 }
@@ -125,7 +129,7 @@ int Assign(Coordinator& c, WorkerSlot& slot) {
 }
 
 int AppendRow(Coordinator& c, int64_t member, const std::string& tail) {
-  const std::string row = MemberRowHead(member, gSample[static_cast<size_t>(member)]) + "," + tail;
+  const std::string row = MemberRowHead(c.plan, member, gSample[static_cast<size_t>(member)]) + "," + tail;
   c.rows[member] = row;
   const std::string line = row + "\n";
   const char* status = tail.c_str();
@@ -138,9 +142,9 @@ int AppendRow(Coordinator& c, int64_t member, const std::string& tail) {
   return write(c.members, line.data(), line.size()) == static_cast<ssize_t>(line.size());
 }
 
-std::string FailedTail(const std::string& how) {
+std::string FailedTail(const EnsemblePlan& plan, const std::string& how) {
   std::string tail = CsvField("failed: " + how);
-  for (size_t k = 0; k < MetricNames().size(); ++k) tail += ",";
+  for (size_t k = 0; k < MetricNames(plan.flow).size(); ++k) tail += ",";
   return tail;
 }
 
@@ -158,7 +162,7 @@ int HandleMessage(Coordinator& c, WorkerSlot& slot, const Message& m) {
     if (!AppendRow(c, member, m.payload)) return Report("Cannot append to members.csv: " + std::string(std::strerror(errno)));
   } else if (m.kind == MessageFailed) {
     if (IsInterruptSignal(m.payload)) c.queue.push_front(member);
-    else if (!AppendRow(c, member, FailedTail(m.payload)))
+    else if (!AppendRow(c, member, FailedTail(c.plan, m.payload)))
       return Report("Cannot append to members.csv: " + std::string(std::strerror(errno)));
   }
   return Assign(c, slot);
@@ -172,7 +176,7 @@ int HandleLostSlot(Coordinator& c, WorkerSlot& slot) {
   waitpid(slot.supervisor, &status, 0);
   const std::string how = WIFSIGNALED(status) ? "worker lost, " + DescribeSignal(WTERMSIG(status)) : "worker lost";
   StopLocalSlot(slot);
-  if (member >= 0 && !AppendRow(c, member, FailedTail(how))) return 0;
+  if (member >= 0 && !AppendRow(c, member, FailedTail(c.plan, how))) return 0;
   if (c.remote) return 1;  // no fork after MPI_Init: the slot stays gone
   if (!StartLocalSlot(slot, RunPlannedMember, StartRunner)) return 0;
   return Assign(c, slot);
@@ -244,7 +248,8 @@ int WriteFinalFiles(const EnsemblePlan& plan, const std::map<int64_t, std::strin
   std::string text = MembersHeader(plan) + "\n";
   for (const auto& [id, row] : rows) text += row + "\n";
   if (!SaveTextFile(outDir + "/members.csv", text)) return 0;
-  const DoneMembers done = CollectDoneMembers(plan, rows);
+  InstallQtPictureSurface();
+  const DoneMembers done = CollectDoneMembers(plan, rows, gSample);
   const auto table = SensitivityTable(plan, done);
   if (!SaveTextFile(outDir + "/sensitivity.csv", SensitivityCsv(plan, table))) return 0;
   return WriteEnsembleCharts(plan, done, table, outDir);

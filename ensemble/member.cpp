@@ -16,6 +16,10 @@
 #include <string>
 
 #include "batch/batch.h"
+#include "display/view.h"
+#include "files/atomicsave.h"
+#include "flow/flowrun.h"
+#include "model/curves.h"
 #include "ensemble/metrics.h"
 #include "export/eclipse.h"
 #include "export/imex.h"
@@ -30,6 +34,7 @@
 namespace {
 
 ModelParameters gBaseParams{};
+ForcingCurve gBaseSeaLevelCurve, gBaseSupplyCurve;
 StepTrack gTrack;
 std::string gFirstBox;
 void (*gTestHook)(int64_t) = nullptr;
@@ -45,13 +50,16 @@ void TrackStep(double, int16_t) { TrackTimeStep(gTrack); }
 // wells and the two supply values get the parameter file's checks, so that
 // a member and a batch run of its parameter file refuse alike.
 int ApplyMemberValues(const EnsemblePlan& plan, const std::vector<double>& values) {
-  gEditParams = EditableFromModel();
+  EditParamsFromModel();
   EditableParameters& e = gEditParams;
   int16_t wells[3] = {gParams.wellpositions[0], gParams.wellpositions[1], gParams.wellpositions[2]};
   int wellsVaried = 0;
   for (size_t k = 0; k < plan.parameters.size(); ++k) {
     const std::string name = VariedParameters()[static_cast<size_t>(plan.parameters[k].info)].name;
     const double v = values[k];
+    const VariedParameter& p = plan.parameters[k];
+    if (name == "sea_level_curve") gEditSeaLevelCurve = p.curves[static_cast<size_t>(v)];
+    if (name == "supply_curve") gEditSupplyCurve = p.curves[static_cast<size_t>(v)];
     const int32_t i = static_cast<int32_t>(v);
     if (name == "nx") e.nx = i;
     else if (name == "dx") e.dx = i;
@@ -94,6 +102,7 @@ int ApplyMemberValues(const EnsemblePlan& plan, const std::vector<double>& value
     return 0;
   }
   ApplyEditParams();
+  ResetView();
   return 1;
 }
 
@@ -138,9 +147,9 @@ std::string OneLine(std::string text) {
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
-std::string Tail(const std::string& status, const std::vector<double>& metrics) {
+std::string Tail(const EnsemblePlan& plan, const std::string& status, const std::vector<double>& metrics) {
   std::string tail = CsvField(status);
-  for (size_t k = 0; k < MetricNames().size(); ++k)
+  for (size_t k = 0; k < MetricNames(plan.flow).size(); ++k)
     tail += "," + (k < metrics.size() ? FormatNumber(metrics[k]) : std::string());
   return tail;
 }
@@ -151,6 +160,8 @@ int LoadEnsembleBase(const EnsemblePlan& plan) {
   SetBatchStartupDefaults(1600, 900);
   if (!plan.basePath.empty() && !LoadBatchParameters(plan.basePath.c_str())) return 0;
   gBaseParams = gParams;
+  gBaseSeaLevelCurve = gSeaLevelCurve;
+  gBaseSupplyCurve = gSupplyCurve;
   return 1;
 }
 
@@ -189,6 +200,8 @@ std::string RunMember(const EnsemblePlan& plan, int64_t member, const std::vecto
   const MessageBoxHandler previous = SetMessageBoxHandler(RecordFirstBox);
   SetBatchStartupDefaults(1600, 900);
   gParams = gBaseParams;
+  gSeaLevelCurve = gBaseSeaLevelCurve;
+  gSupplyCurve = gBaseSupplyCurve;
   int ran = ApplyMemberValues(plan, values) && gArraysAllocated && PrepareRun() && WaveBaseTest() &&
             PrepareRun();
   std::string status = "done";
@@ -202,17 +215,28 @@ std::string RunMember(const EnsemblePlan& plan, int64_t member, const std::vecto
     SetRunHooks(RunHooks{});
     metrics = ComputeMemberMetrics(gTrack);
     if (!WriteMemberFiles(plan, member, outDir)) status = "failed: " + OneLine(gFirstBox);
+    if (plan.flow && status == "done") {
+      FlowResult flow;
+      const std::string dir = MemberFolder(outDir, member) + "/flow";
+      if (RunFlowOnSection(dir.c_str(), &flow)) {
+        metrics.push_back(flow.finalOilTotal);
+        metrics.push_back(flow.recoveryFactor);
+      } else {
+        status = "failed: flow: " + OneLine(gFirstBox);
+      }
+    }
   } else {
     status = "refused: " + OneLine(gFirstBox.empty() ? "the model refused the parameters" : gFirstBox);
   }
   SetMessageBoxHandler(previous);
-  return Tail(status, metrics);
+  return Tail(plan, status, metrics);
 }
 
 int WriteExactParameterFile(const char* path) {
-  std::FILE* file = std::fopen(path, "w");
+  AtomicSave save;
+  std::FILE* file = BeginAtomicSave(save, path, "w");
   if (!file) {
-    std::string text = std::string("Could not open file ") + path + ": " + std::strerror(errno);
+    std::string text = std::string("Could not open file ") + path + ": " + std::strerror(save.error);
     ShowMessageBox(nullptr, text.c_str(), "WARNING", MbOk | MbIconError);
     return 0;
   }
@@ -223,17 +247,19 @@ int WriteExactParameterFile(const char* path) {
   std::fprintf(file,
                "# Parameter file for TARNEK, a coastal barrier simulation program\n"
                "# An ensemble member, every value exact\n"
-               "%d\n%d\n%s\n%s\n%d\n%d\n%d %d %d\n%d\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%d\n%d\n%s\n"
-               "# end of file\n",
+               "%d\n%d\n%s\n%s\n%d\n%d\n%d %d %d\n%d\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%d\n%d\n%s\n",
                p.nx, p.dx, FormatNumber(p.h0).c_str(), FormatNumber(p.dy).c_str(), p.end_of_tms, p.dt,
                p.wellpositions[0], p.wellpositions[1], p.wellpositions[2], p.timelineInterval,
                FormatNumber(p.wavelength_sl).c_str(), FormatNumber(p.phase_sl).c_str(),
                FormatNumber(p.amplitude_sl).c_str(), FormatNumber(p.wavelength_ss).c_str(),
                FormatNumber(p.phase_ss).c_str(), FormatNumber(p.amplitude_ss).c_str(),
                FormatNumber(p.minimum_ss).c_str(), faultPosition, -1, "0.345");
-  const int ok = !std::ferror(file);
-  if (std::fclose(file) != 0 || !ok) {
-    std::string text = std::string("Cannot write ") + path;
+  // The curves in force, by absolute name (the reader takes those as given).
+  if (CurveInForce(gSeaLevelCurve)) std::fprintf(file, "sea-level curve: %s\n", gSeaLevelCurve.path.c_str());
+  if (CurveInForce(gSupplyCurve)) std::fprintf(file, "supply curve: %s\n", gSupplyCurve.path.c_str());
+  std::fputs("# end of file\n", file);
+  if (!CommitAtomicSave(save)) {
+    std::string text = std::string("Cannot write ") + path + ": " + std::strerror(save.error);
     ShowMessageBox(nullptr, text.c_str(), "WARNING", MbOk | MbIconError);
     return 0;
   }

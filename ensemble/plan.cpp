@@ -6,6 +6,7 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -15,27 +16,30 @@
 
 #include "batch/batch.h"
 #include "ensemble/metrics.h"
+#include "params/curvefile.h"
 #include "platform/msgbox.h"
 
 namespace {
 
 const std::vector<VariedParameterInfo> kParameters = {
-    {"nx", "nodes", 1},
-    {"dx", "m", 1},
-    {"end_of_tms", "time units", 1},
-    {"dt", "time units", 1},
-    {"dy", "m per node", 0},
-    {"h0", "m", 0},
-    {"wavelength_sl", "time units", 0},
-    {"phase_sl", "multiples of pi", 0},
-    {"amplitude_sl", "m", 0},
-    {"wavelength_ss", "time units", 0},
-    {"phase_ss", "multiples of pi", 0},
-    {"amplitude_ss", "m2 per time unit", 0},
-    {"minimum_ss", "m2 per time unit", 0},
-    {"well1", "node", 1},
-    {"well2", "node", 1},
-    {"well3", "node", 1},
+    {"nx", "nodes", 1, 0},
+    {"dx", "m", 1, 0},
+    {"end_of_tms", "time units", 1, 0},
+    {"dt", "time units", 1, 0},
+    {"dy", "m per node", 0, 0},
+    {"h0", "m", 0, 0},
+    {"wavelength_sl", "time units", 0, 0},
+    {"phase_sl", "multiples of pi", 0, 0},
+    {"amplitude_sl", "m", 0, 0},
+    {"wavelength_ss", "time units", 0, 0},
+    {"phase_ss", "multiples of pi", 0, 0},
+    {"amplitude_ss", "m2 per time unit", 0, 0},
+    {"minimum_ss", "m2 per time unit", 0, 0},
+    {"well1", "node", 1, 0},
+    {"well2", "node", 1, 0},
+    {"well3", "node", 1, 0},
+    {"sea_level_curve", "index in the plan's list", 0, 1},
+    {"supply_curve", "index in the plan's list", 0, 1},
 };
 
 // "FILE, line N, key K: message" through the message box (stderr for the
@@ -55,6 +59,12 @@ int PlanError(const std::string& file, unsigned line, const std::string& key, co
   text += message;
   ShowMessageBox(nullptr, text.c_str(), "tarnek-ensemble", MbOk | MbIconError);
   return 0;
+}
+
+std::string gFirstBox;
+int RecordFirstBox(WindowHandle, const char* text, const char*, int) {
+  if (gFirstBox.empty() && text) gFirstBox = text;
+  return IdOk;
 }
 
 unsigned LineOf(const toml::node& node) { return node.source().begin.line; }
@@ -149,6 +159,35 @@ struct Reader {
     return 1;
   }
 
+  // A curve parameter: a list of curve files, each read (and so checked)
+  // here; relative names from the plan's folder.
+  int CurveList(const toml::node& node, const std::string& key, VariedParameter& p) {
+    const toml::array* array = node.as_array();
+    if (!array) return Fail(node, key, "must be a list of curve files [\"a.csv\", \"b.csv\"]");
+    if (array->empty()) return Fail(node, key, "the list of curve files is empty");
+    const CurveKind kind = std::string(kParameters[static_cast<size_t>(p.info)].name) == "supply_curve"
+                               ? SupplyCurve : SeaLevelCurve;
+    for (const toml::node& element : *array) {
+      std::string name;
+      if (!String(element, key, name)) return 0;
+      ForcingCurve curve;
+      gFirstBox.clear();
+      const MessageBoxHandler previous = SetMessageBoxHandler(RecordFirstBox);
+      const int read = ReadCurveFile(Resolve(file, name).c_str(), kind, &curve);
+      SetMessageBoxHandler(previous);
+      if (!read) {
+        std::string reason = gFirstBox;
+        std::replace(reason.begin(), reason.end(), '\n', ' ');
+        return PlanError(file, LineOf(element), key, "the curve file %s does not load: %s", name.c_str(),
+                         reason.c_str());
+      }
+      p.values.push_back(static_cast<double>(p.files.size()));
+      p.files.push_back(name);
+      p.curves.push_back(curve);
+    }
+    return 1;
+  }
+
   int Parameter(const std::string& name, const toml::node& node) {
     const std::string key = "parameters." + name;
     VariedParameter p;
@@ -158,7 +197,9 @@ struct Reader {
       for (const auto& info : kParameters) list += std::string(list.empty() ? "" : ", ") + info.name;
       return PlanError(file, LineOf(node), key, "unknown parameter (known: %s)", list.c_str());
     }
-    if (auto array = node.as_array()) {
+    if (kParameters[static_cast<size_t>(p.info)].isCurve) {
+      if (!CurveList(node, key, p)) return 0;
+    } else if (auto array = node.as_array()) {
       if (!ValueList(*array, key, p)) return 0;
     } else if (auto table = node.as_table()) {
       if (!OnlyKnownKeys(*table, key + ".", {"min", "max", "levels", "values"})) return 0;
@@ -262,9 +303,11 @@ struct Reader {
   }
 
   int Root(const toml::table& root) {
-    if (!OnlyKnownKeys(root, "", {"base", "members", "sampling", "seed", "table", "metric",
+    if (!OnlyKnownKeys(root, "", {"base", "members", "sampling", "seed", "table", "metric", "flow",
                                   "parameters", "outputs"}))
       return 0;
+    if (const toml::node* n = root.get("flow"))
+      if (!Flag(*n, "flow", plan.flow)) return 0;
     if (!Sampling(root)) return 0;
     if (const toml::node* n = root.get("base")) {
       if (!String(*n, "base", plan.basePath)) return 0;
@@ -301,9 +344,9 @@ struct Reader {
     }
     if (const toml::node* n = root.get("metric")) {
       if (!String(*n, "metric", plan.metric)) return 0;
-      if (FindMetric(plan.metric) < 0) {
+      if (FindMetric(plan.metric, plan.flow) < 0) {
         std::string list;
-        for (const char* m : MetricNames()) list += std::string(list.empty() ? "" : ", ") + m;
+        for (const char* m : MetricNames(plan.flow)) list += std::string(list.empty() ? "" : ", ") + m;
         return PlanError(file, LineOf(*n), "metric", "unknown metric (known: %s)", list.c_str());
       }
     }
@@ -370,8 +413,9 @@ int ReadPlanTable(EnsemblePlan& plan, unsigned planLine) {
       for (const std::string& f : fields) {
         VariedParameter p;
         p.info = FindVariedParameter(f);
-        if (p.info < 0) {
-          ok = PlanError(name, line, f, "unknown parameter in the table's header");
+        if (p.info < 0 || kParameters[static_cast<size_t>(p.info)].isCurve) {
+          ok = PlanError(name, line, f, p.info < 0 ? "unknown parameter in the table's header"
+                                                   : "curves are chosen from a list in [parameters], not by a table");
           break;
         }
         for (const auto& q : plan.parameters)
@@ -410,12 +454,6 @@ int ReadPlanTable(EnsemblePlan& plan, unsigned planLine) {
   return 1;
 }
 
-std::string gFirstBox;
-int RecordFirstBox(WindowHandle, const char* text, const char*, int) {
-  if (gFirstBox.empty() && text) gFirstBox = text;
-  return IdOk;
-}
-
 // The base file is loaded once here, as a member would, so that a base that
 // does not load refuses the plan before anything runs.
 int CheckBase(const EnsemblePlan& plan, unsigned line) {
@@ -435,6 +473,15 @@ int CheckBase(const EnsemblePlan& plan, unsigned line) {
 }  // namespace
 
 const std::vector<VariedParameterInfo>& VariedParameters() { return kParameters; }
+
+std::string FormatParameterValue(const EnsemblePlan& plan, size_t k, double v) {
+  const VariedParameter& p = plan.parameters[k];
+  if (!p.files.empty()) return p.files[static_cast<size_t>(v)];
+  if (v == std::floor(v) && std::abs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, result.ptr);
+}
 
 int FindVariedParameter(const std::string& name) {
   for (size_t i = 0; i < kParameters.size(); ++i)

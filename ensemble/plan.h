@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "model/curves.h"
 #include "model/parameters.h"
 
-// A parameter the plan may vary: the thirteen editable parameters and the
-// three well positions.
+// A parameter the plan may vary: the thirteen editable parameters, the
+// three well positions and the sea-level and supply curves.
 struct VariedParameterInfo {
   const char* name;   // as in the plan and the members.csv header
   const char* unit;   // for chart axis titles
   int isInteger;      // 1: an integer field (nx, dx, times, wells)
+  int isCurve;        // 1: a forcing curve chosen from a list of files
 };
 
 enum SamplingKind { SamplingLatinHypercube = 0, SamplingGrid = 1, SamplingTable = 2 };
@@ -23,6 +25,10 @@ struct VariedParameter {
   double min = 0, max = 0;     // range (when values is empty)
   std::vector<double> values;  // an explicit list, chosen from
   int levels = 0;              // grid: evenly spaced levels of the range
+  // A curve parameter: the files as the plan names them and the curves read
+  // from them; its values are indices into these lists.
+  std::vector<std::string> files;
+  std::vector<ForcingCurve> curves;
 };
 
 struct MemberOutputs {
@@ -46,6 +52,7 @@ struct EnsemblePlan {
   std::vector<VariedParameter> parameters;  // in the plan's order
   std::vector<std::vector<double>> table;   // sampling = table: rows of values
   MemberOutputs outputs;
+  int flow = 0;                             // 1: an OPM Flow run per member
   std::string metric = "net_to_gross";      // the charts' metric
   int anyMemberOutput() const {
     return outputs.cells || outputs.wells || outputs.imex || outputs.eclipse ||
@@ -55,6 +62,10 @@ struct EnsemblePlan {
 
 // The parameters a plan may vary, in a fixed order.
 const std::vector<VariedParameterInfo>& VariedParameters();
+// Member value v of the plan's parameter k as members.csv shows it: the
+// number, or a curve's file name.
+std::string FormatParameterValue(const EnsemblePlan& plan, size_t k, double v);
+
 // Index of name in VariedParameters(), -1 when it is none of them.
 int FindVariedParameter(const std::string& name);
 

@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "ensemble/charts.h"
+#include "files/atomicsave.h"
 #include "ensemble/member.h"
 #include "ensemble/metrics.h"
 #include "platform/msgbox.h"
@@ -33,13 +34,13 @@ std::string MembersHeader(const EnsemblePlan& plan) {
   std::string header = "member";
   for (const auto& p : plan.parameters) header += std::string(",") + VariedParameters()[static_cast<size_t>(p.info)].name;
   header += ",status";
-  for (const char* m : MetricNames()) header += std::string(",") + m;
+  for (const char* m : MetricNames(plan.flow)) header += std::string(",") + m;
   return header;
 }
 
-std::string MemberRowHead(int64_t member, const std::vector<double>& values) {
+std::string MemberRowHead(const EnsemblePlan& plan, int64_t member, const std::vector<double>& values) {
   std::string head = std::to_string(member);
-  for (double v : values) head += "," + FormatNumber(v);
+  for (size_t k = 0; k < values.size(); ++k) head += "," + CsvField(FormatParameterValue(plan, k, values[k]));
   return head;
 }
 
@@ -93,7 +94,7 @@ int ReadMembersFile(const std::string& path, const EnsemblePlan& plan,
     const long long id = std::strtoll(fields[0].c_str(), &stop, 10);
     if (fields.size() != columns || *stop != '\0' || id < 0 || id >= plan.members)
       return Refuse(path + ", line " + std::to_string(line) + ": not a member row of this plan");
-    const std::string head = MemberRowHead(id, sample[static_cast<size_t>(id)]) + ",";
+    const std::string head = MemberRowHead(plan, id, sample[static_cast<size_t>(id)]) + ",";
     if (row.compare(0, head.size(), head) != 0)
       return Refuse(path + ", line " + std::to_string(line) +
                     ": the member's values differ from this plan's (another seed or range?)");
@@ -103,25 +104,11 @@ int ReadMembersFile(const std::string& path, const EnsemblePlan& plan,
 }
 
 int SaveTextFile(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  int ok = fd >= 0;
-  size_t done = 0;
-  while (ok && done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  const int error = errno;
-  if (fd >= 0) {
-    if (ok && fsync(fd) != 0) ok = 0;
-    if (close(fd) != 0) ok = 0;
-  }
-  if (ok && rename(temporary.c_str(), path.c_str()) == 0) return 1;
-  const int reason = ok ? errno : error;
-  unlink(temporary.c_str());
-  return Refuse("Cannot write " + path + ": " + std::strerror(reason));
+  AtomicSave save;
+  std::FILE* file = BeginAtomicSave(save, path.c_str(), "w");
+  if (file) std::fwrite(text.data(), 1, text.size(), file);
+  if (file && CommitAtomicSave(save)) return 1;
+  return Refuse("Cannot write " + path + ": " + std::strerror(save.error));
 }
 
 std::vector<double> AverageRanks(const std::vector<double>& values) {
@@ -158,14 +145,15 @@ double SpearmanCorrelation(const std::vector<double>& x, const std::vector<doubl
   return sab / std::sqrt(saa * sbb);
 }
 
-DoneMembers CollectDoneMembers(const EnsemblePlan& plan, const std::map<int64_t, std::string>& rows) {
+DoneMembers CollectDoneMembers(const EnsemblePlan& plan, const std::map<int64_t, std::string>& rows,
+                               const std::vector<std::vector<double>>& sample) {
   DoneMembers done;
   const size_t p = plan.parameters.size();
   for (const auto& [id, row] : rows) {
     const std::vector<std::string> f = SplitCsvLine(row);
     if (f.size() < 2 + p || f[1 + p] != "done") continue;
-    std::vector<double> values, metrics;
-    for (size_t k = 0; k < p; ++k) values.push_back(std::strtod(f[1 + k].c_str(), nullptr));
+    std::vector<double> metrics;
+    const std::vector<double>& values = sample[static_cast<size_t>(id)];
     for (size_t k = 2 + p; k < f.size(); ++k)
       metrics.push_back(f[k].empty() ? NAN : std::strtod(f[k].c_str(), nullptr));
     done.values.push_back(values);
@@ -175,7 +163,7 @@ DoneMembers CollectDoneMembers(const EnsemblePlan& plan, const std::map<int64_t,
 }
 
 std::vector<std::vector<double>> SensitivityTable(const EnsemblePlan& plan, const DoneMembers& done) {
-  const size_t metrics = MetricNames().size();
+  const size_t metrics = MetricNames(plan.flow).size();
   std::vector<std::vector<double>> table(plan.parameters.size(), std::vector<double>(metrics, NAN));
   for (size_t k = 0; k < plan.parameters.size(); ++k) {
     std::vector<double> x;
@@ -191,7 +179,7 @@ std::vector<std::vector<double>> SensitivityTable(const EnsemblePlan& plan, cons
 
 std::string SensitivityCsv(const EnsemblePlan& plan, const std::vector<std::vector<double>>& table) {
   std::string text = "parameter";
-  for (const char* m : MetricNames()) text += std::string(",") + m;
+  for (const char* m : MetricNames(plan.flow)) text += std::string(",") + m;
   text += "\n";
   for (size_t k = 0; k < plan.parameters.size(); ++k) {
     text += VariedParameters()[static_cast<size_t>(plan.parameters[k].info)].name;
@@ -231,7 +219,7 @@ void DrawScatter(DrawSurface& s, void* c) {
 
 int WriteEnsembleCharts(const EnsemblePlan& plan, const DoneMembers& done,
                         const std::vector<std::vector<double>>& table, const std::string& outDir) {
-  const int metric = FindMetric(plan.metric);
+  const int metric = FindMetric(plan.metric, plan.flow);
   const std::string metricTitle = MetricTitle(metric);
   TornadoContext tornado;
   tornado.width = 1000;

@@ -10,7 +10,7 @@
 // "member,<parameters>,status,<metrics>"
 std::string MembersHeader(const EnsemblePlan& plan);
 // "<id>,<values>" of a member's row.
-std::string MemberRowHead(int64_t member, const std::vector<double>& values);
+std::string MemberRowHead(const EnsemblePlan& plan, int64_t member, const std::vector<double>& values);
 
 // The rows of an earlier members.csv of the same plan (for --resume): 1
 // with rows by member id; 0 after a box when the file belongs to another
@@ -32,12 +32,13 @@ std::vector<double> AverageRanks(const std::vector<double>& values);
 // average ranks; NaN when either is constant or there are fewer than 2 pairs.
 double SpearmanCorrelation(const std::vector<double>& x, const std::vector<double>& y);
 
-// The done members' values and metrics from sorted rows.
+// The done members' values (from the sample) and metrics (from the rows).
 struct DoneMembers {
   std::vector<std::vector<double>> values;   // [member][parameter]
   std::vector<std::vector<double>> metrics;  // [member][metric], NaN where absent
 };
-DoneMembers CollectDoneMembers(const EnsemblePlan& plan, const std::map<int64_t, std::string>& rows);
+DoneMembers CollectDoneMembers(const EnsemblePlan& plan, const std::map<int64_t, std::string>& rows,
+                               const std::vector<std::vector<double>>& sample);
 
 // [parameter][metric] Spearman coefficients, pairs with a NaN left out.
 std::vector<std::vector<double>> SensitivityTable(const EnsemblePlan& plan, const DoneMembers& done);

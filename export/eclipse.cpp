@@ -19,12 +19,12 @@
 // viscosities they belong to.
 #include "export/eclipse.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <vector>
 
 #include "export/imex.h"
+#include "files/atomicsave.h"
+#include "files/filenames.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
@@ -42,8 +42,6 @@ constexpr double kPerfPermeability = 100.0;   // mD, perforated only if more per
 constexpr double kKPaPerBar = 100.0;
 constexpr int kValuesPerLine = 8;             // keeps data lines well below 132 characters
 constexpr const char* kCaption = "OPM Flow";
-
-char gEclipseFileName[kFileNameSize];
 
 // The IMEX PVT table (SI): pressure kPa, oil FVF, oil viscosity cP.
 struct PvtRow {
@@ -378,7 +376,8 @@ void ReportWriteFailure(const char* path) {
 int WriteEclipseDeck(const char* path) {
   Section s;
   if (!CutSection(s)) return 0;
-  FILE* out = std::fopen(path, "w");
+  AtomicSave save;
+  FILE* out = BeginAtomicSave(save, path, "w");
   if (!out) {
     ReportWriteFailure(path);
     return 0;
@@ -390,11 +389,9 @@ int WriteEclipseDeck(const char* path) {
   WriteSolution(out);
   WriteSummary(out);
   WriteSchedule(out, s);
-  int failed = std::ferror(out);
-  if (std::fclose(out) != 0) failed = 1;
-  if (failed) {
-    struct stat info;
-    if (stat(path, &info) == 0 && S_ISREG(info.st_mode)) std::remove(path);  // a partial deck would not run
+  // The deck replaces the old one only when written whole: a partial deck
+  // would not run, and the old one is kept.
+  if (!CommitAtomicSave(save)) {
     ReportWriteFailure(path);
     return 0;
   }

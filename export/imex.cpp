@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/filenames.h"
+#include "files/textfile.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
-#include "params/filenames.h"
-#include "params/textfile.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
@@ -374,7 +374,8 @@ int WriteImexDeck(const char* path) {
   }
   DeckColumns columns{};
   if (!DeckColumnsFromWells(columns)) return 0;
-  FILE* out = OpenTextFileForWriting(path);
+  AtomicSave save;
+  FILE* out = OpenTextFileForWriting(save, path);
   if (!out) return 0;
   WriteHeader(out);
   WriteControlGroup(out);
@@ -386,7 +387,7 @@ int WriteImexDeck(const char* path) {
   WriteProducer(out, columns);
   WriteInjector(out, columns);
   WriteSchedule(out);
-  return CloseWrittenTextFile(out, path);
+  return CloseWrittenTextFile(save);
 }
 
 void ExportImex(WindowHandle owner) {

@@ -16,7 +16,8 @@
 #include "display/view.h"
 #include "export/capture.h"
 #include "export/svg.h"
-#include "params/filenames.h"
+#include "files/atomicsave.h"
+#include "files/filenames.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "platform/screen.h"
@@ -182,14 +183,17 @@ int WriteDibAsBitmap(const uint8_t* dib, const char* name) {
     fileHeader[10 + i] = static_cast<uint8_t>(offset >> (8 * i));
   }
   SetCursorShape(CursorWait);
-  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) {
+  AtomicSave save;
+  FILE* file = BeginAtomicSave(save, name, "wb");
+  if (!file) {
     ShowMessageBox(nullptr, "OpenFile() failed!", nullptr, MbOk);
     SetCursorShape(CursorArrow);
     return 0;
   }
+  // Pieces straight to the descriptor; the stream holds nothing.
+  int fd = save.fd;
   int written = WritePieces(fd, fileHeader, sizeof fileHeader) && WritePieces(fd, dib, dibSize);
-  if (close(fd) != 0) written = 0;
+  written = written ? CommitAtomicSave(save) : 0;
   SetCursorShape(CursorArrow);
   if (!written) ReportPictureWriteFailure(name);
   return written;
@@ -209,7 +213,8 @@ int WriteBitmapFile(WindowHandle window, const char* name) {
 int WriteDibAsTiff(const uint8_t* dib, const char* name, WindowHandle owner) {
   DibHeader header = ReadDibHeader(dib);
   int palette = header.bitCount <= 8;
-  TIFF* tif = TIFFOpen(name, "w");
+  AtomicSave save;
+  TIFF* tif = BeginAtomicSavePath(save, name) ? TIFFOpen(AtomicSaveWritePath(save), "w") : nullptr;
   if (!tif) {
     char text[kFileNameSize + 32];
     std::snprintf(text, sizeof text, "Failed to open %s", name);
@@ -237,7 +242,12 @@ int WriteDibAsTiff(const uint8_t* dib, const char* name, WindowHandle owner) {
     TIFFClose(tif);
     return 0;
   }
-  return WriteTiffStrips(tif, dib, header, rowsPerStrip, owner);
+  if (!WriteTiffStrips(tif, dib, header, rowsPerStrip, owner)) return 0;
+  if (!CommitAtomicSave(save)) {
+    TiffBox(owner, "Error Writing to TIFF File");
+    return 0;
+  }
+  return 1;
 }
 
 int WriteTiffFile(WindowHandle window, const char* name) {
@@ -252,13 +262,15 @@ int WriteTiffFile(WindowHandle window, const char* name) {
 }
 
 int WriteMetafile(const char* name, const MetafileFrame& frame) {
-  MetafileSurface* metafile = CreateMetafileSurface(name, frame);
+  AtomicSave save;
+  MetafileSurface* metafile =
+      BeginAtomicSavePath(save, name) ? CreateMetafileSurface(AtomicSaveWritePath(save), frame) : nullptr;
   if (!metafile) {
     ReportPictureWriteFailure(name);
     return 0;
   }
   RenderVector(MetafileDrawSurface(metafile));
-  if (!CloseMetafileSurface(metafile)) {
+  if (!CloseMetafileSurface(metafile) || !CommitAtomicSave(save)) {
     ReportPictureWriteFailure(name);
     return 0;
   }
@@ -266,13 +278,15 @@ int WriteMetafile(const char* name, const MetafileFrame& frame) {
 }
 
 int WriteSvgFile(const char* name, int width, int height) {
-  SvgSurface* svg = CreateSvgSurface(name, width, height);
+  AtomicSave save;
+  SvgSurface* svg =
+      BeginAtomicSavePath(save, name) ? CreateSvgSurface(AtomicSaveWritePath(save), width, height) : nullptr;
   if (!svg) {
     ReportPictureWriteFailure(name);
     return 0;
   }
   RenderVector(SvgDrawSurface(svg));
-  if (!CloseSvgSurface(svg)) {
+  if (!CloseSvgSurface(svg) || !CommitAtomicSave(save)) {
     ReportPictureWriteFailure(name);
     return 0;
   }
@@ -281,11 +295,12 @@ int WriteSvgFile(const char* name, int width, int height) {
 
 int WritePngFile(const char* name) {
   int written = 0;
-  if (gPicture) {
+  AtomicSave save;
+  if (gPicture && BeginAtomicSavePath(save, name)) {
     std::lock_guard<std::mutex> hold(gPictureLock);
     gPicture->Flush();
     SetCursorShape(CursorWait);
-    written = gPicture->SaveImage(name);
+    written = gPicture->SaveImage(AtomicSaveWritePath(save)) && CommitAtomicSave(save);
     SetCursorShape(CursorArrow);
   }
   if (!written) ReportPictureWriteFailure(name);

@@ -1,5 +1,6 @@
 #include "model/parameters.h"
 #include "model/power.h"
+#include "model/curves.h"
 
 #include <cmath>
 #include <cstdio>
@@ -113,6 +114,10 @@ void SetModelDefaults() {
   p.fault_movement = 0;
   p.fault_position = 100;
   p.fault_type = 1;
+
+  // Both forcings are their sines.
+  gSeaLevelCurve = ForcingCurve{};
+  gSupplyCurve = ForcingCurve{};
 }
 
 // Transport length L (m) of a class of diameter D (micrometres) for a 50 m
@@ -149,12 +154,13 @@ int CheckModelParameters() {
   if (!InitialSlopeIsFinite())
     return RefuseParameters("the initial height h0 and the slope dy must be ordinary numbers\n"
                             "(not nan or inf, and h0 - nx * dy within range).");
-  if (!SeaLevelIsFinite())
+  // A curve in force takes the place of its sine, whose values then do not matter.
+  if (!CurveInForce(gSeaLevelCurve) && !SeaLevelIsFinite())
     return RefuseParameters("the sea-level oscillation gives no number:\nits period must not be 0 "
                             "and its phase and amplitude must be ordinary numbers.");
   const double supply[] = {p.wavelength_ss, p.phase_ss, p.amplitude_ss, p.minimum_ss};
   for (double value : supply)
-    if (!std::isfinite(value))
+    if (!CurveInForce(gSupplyCurve) && !std::isfinite(value))
       return RefuseParameters("the sediment-supply values must be ordinary numbers (not nan or inf).");
   return 1;
 }

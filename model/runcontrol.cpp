@@ -28,13 +28,14 @@
 #include <cstdio>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 #include <thread>
 
+#include "model/curves.h"
 #include "model/parameters.h"
 #include "model/state.h"
 #include "model/timestep.h"
 #include "platform/msgbox.h"
-#include "properties/properties.h"
 
 std::atomic<int32_t> gRunState{RunIdle};
 std::atomic<int32_t> gSimDone{0};
@@ -44,6 +45,7 @@ namespace {
 
 RunHooks gHooks{};
 int gHelperThreadLimit = 0;  // threads of the property pass at most; 0: up to kMaxThreads
+PropertyPass gPropertyPass = nullptr;
 std::thread gWorkerThread;
 
 std::mutex gControlMutex;
@@ -138,7 +140,7 @@ int ComputeSectionProperties() {
       const int first = block * blockNodes;
       const int last = first + blockNodes - 1 < nodes - 1 ? first + blockNodes - 1 : nodes - 1;
       std::shared_lock<std::shared_mutex> model(gModelLock);
-      ComputeColumnsProperties(static_cast<int16_t>(first), static_cast<int16_t>(last));
+      gPropertyPass(static_cast<int16_t>(first), static_cast<int16_t>(last));
     }
   };
 
@@ -244,20 +246,34 @@ void SimulationThread() {
 
 int OnRunThread() { return gRunActive && std::this_thread::get_id() == gRunThreadId; }
 
+// A run without the property pass would end with empty properties, so it
+// is refused (a program or test that forgot SetPropertyPass).
+int HavePropertyPass() {
+  if (gPropertyPass) return 1;
+  ShowMessageBox(gMainWindow, "No end-of-run property pass is installed: the run is refused.",
+                 "Error", MbOk | MbIconExclamation);
+  return 0;
+}
+
 }  // namespace
 
 void SetRunHooks(const RunHooks& hooks) { gHooks = hooks; }
 
 void SetRunThreadLimit(int threads) { gHelperThreadLimit = threads; }
+void SetPropertyPass(PropertyPass pass) { gPropertyPass = pass; }
 
 int WaveBaseTest() {
   if (!gArraysAllocated) return 0;
+  if (!CheckCurveCoverage()) return 0;
   const ModelParameters& p = gParams;
-  const int16_t n = FindWavebaseNode(-wavebase - p.amplitude_sl, 1);
+  // The deepest wave base of the run: below the sine's trough
+  // (-amplitude_sl) or the lowest point of the sea-level curve.
+  const double lowest = LowestSeaLevelOfRun();
+  const int16_t n = FindWavebaseNode(lowest - wavebase, 1);
   if (n != p.nx - 1) return 1;
 
   // Cells needed to reach the deepest wave base, as a 16-bit count.
-  double cells = std::trunc((p.h0 + wavebase + p.amplitude_sl) / p.dy + 2.0);
+  double cells = std::trunc((p.h0 + wavebase - lowest) / p.dy + 2.0);
   if (std::isnan(cells)) cells = 0;
   if (cells > INT16_MAX) cells = INT16_MAX;
   if (cells < INT16_MIN) cells = INT16_MIN;
@@ -266,12 +282,19 @@ int WaveBaseTest() {
                 "Wavebase outside simulation grid!\nPlease adjust simulation parameters.\n"
                 "You''l need at least %d gridcells.",
                 static_cast<int>(static_cast<int16_t>(cells)));
-  ShowMessageBox(gMainWindow, text, "Error", MbOk | MbIconExclamation);
+  std::string message = text;
+  if (CurveInForce(gSeaLevelCurve)) {
+    std::snprintf(text, sizeof text, "\nThe sea-level curve falls to %.2f m:\n", lowest);
+    message += text;
+    message += gSeaLevelCurve.path;
+  }
+  ShowMessageBox(gMainWindow, message.c_str(), "Error", MbOk | MbIconExclamation);
   return 0;
 }
 
 void SimulateRun() {
   if (!gArraysAllocated) return;
+  if (!HavePropertyPass()) return;
   {
     std::lock_guard<std::mutex> lock(gControlMutex);
     if (gRunActive) return;  // a run is going on its thread
@@ -287,6 +310,7 @@ void SimulateRun() {
 
 void Run() {
   if (gRunState.load() != RunIdle) return;
+  if (!HavePropertyPass()) return;
   WaitForRunThread();  // the thread of the last run has ended or is ending
   if (!PrepareRun()) return;
   if (!WaveBaseTest()) return;

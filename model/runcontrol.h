@@ -45,6 +45,14 @@ void SetRunHooks(const RunHooks& hooks);
 // core already, set 1.
 void SetRunThreadLimit(int threads);
 
+// The end-of-run property pass over the columns first .. last, called on
+// the run thread and its helpers with disjoint ranges (the properties
+// library's ComputeColumnsProperties). The model knows no properties, so
+// the program, the batch tool and tests install it; Run and SimulateRun
+// refuse with an "Error" box while none is installed.
+using PropertyPass = void (*)(int16_t first, int16_t last);
+void SetPropertyPass(PropertyPass pass);
+
 // The Run command: prepare, wave-base test, prepare again, start the thread.
 void Run();
 void Pause();

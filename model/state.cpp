@@ -19,6 +19,8 @@
 
 #include "model/parameters.h"
 #include "model/runcontrol.h"
+#include "model/curves.h"
+#include "model/steprecord.h"
 #include "platform/msgbox.h"
 
 std::shared_mutex gModelLock;
@@ -254,6 +256,7 @@ int AllocateModelArrays() {
   if (!AllocateNodes(gdH, "gdH")) return 0;
   if (!AllocateNodes(gTopo, "gTopo")) return 0;
   if (!AllocateClassTable(gSedFlux, "gSedFlux", "gSedFlux")) return 0;
+  if (!AllocateStepRecord(static_cast<int>(gRows))) return 0;
   return 1;
 }
 
@@ -273,6 +276,7 @@ void FreeModelArrays() {
   FreeNodes(gdH);
   FreeNodes(gTopo);
   FreeClassTable(gSedFlux);
+  FreeStepRecord();
 }
 
 int PrepareRun() {
@@ -314,6 +318,7 @@ int PrepareRun() {
   }
 
   gSeaLevel = mean_sl;
+  RecordTimeStep(0, SeaLevelAt(0.0));  // the shoreline of time 0
   gSimDone = 0;
   return 1;
 }

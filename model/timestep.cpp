@@ -6,9 +6,11 @@
 
 #include <cmath>
 
+#include "model/curves.h"
 #include "model/parameters.h"
 #include "model/power.h"
 #include "model/state.h"
+#include "model/steprecord.h"
 
 int16_t gShoreNode = 1;
 int16_t gWavebaseNode = 1;
@@ -17,8 +19,6 @@ int16_t gLagoonNode = -1;
 namespace {
 
 constexpr double kErosionRate = 0.00021;       // m per time unit where gVel is 1
-constexpr double kTwoPi = 6.28318530718;       // 2 pi of both sines (12 digits)
-constexpr double kPi = 3.14159265359;          // pi of both sines
 constexpr double kLagoonShare = 0.25;          // share of the budget into the lagoon
 constexpr double kSeaShare = 0.75;             // share left for the sea when there is a lagoon
 constexpr double kBypassScale = 0.2;           // depth scale and offset of the bypass exponent
@@ -130,8 +130,8 @@ void AdvanceTimeStep(int16_t j) {
     for (int c = 0; c < C; ++c) gSedFlux[n][c] = 0;
   }
 
-  // 2. Sea level from its sine.
-  gSeaLevel = p.amplitude_sl * std::sin(kTwoPi * t / p.wavelength_sl + kPi * p.phase_sl) + mean_sl;
+  // 2. Sea level from its sine, or from the sea-level curve in force.
+  gSeaLevel = SeaLevelAt(t);
 
   // 3. Shoreline: the most seaward node at or above sea level.
   int S = nx;
@@ -177,12 +177,11 @@ void AdvanceTimeStep(int16_t j) {
     for (int n = S; n <= nx; ++n) B[c] = B[c] + dx * gSedDetach[n][c];
   }
 
-  // 9. External supply, the same share for every class.
+  // 9. External supply (sine or supply curve), the same share for every class.
   double s[kMaxGrainClasses];
+  const double supply = SupplyAt(t);
   for (int c = 0; c < C; ++c) {
-    s[c] = (p.amplitude_ss * std::sin(kTwoPi * t / p.wavelength_ss + kPi * p.phase_ss) +
-            p.minimum_ss) *
-           (1.0 / C);
+    s[c] = supply * (1.0 / C);
     if (!(s[c] >= kThreshold)) s[c] = 0;
     B[c] = B[c] + s[c];
   }
@@ -251,4 +250,6 @@ void AdvanceTimeStep(int16_t j) {
   for (int n = S + 1; n <= mid - 1; ++n) facies[n] = FaciesUpperShoreface;
   for (int n = mid; n <= W - 1; ++n) facies[n] = FaciesLowerShoreface;
   for (int n = W; n <= nx; ++n) facies[n] = FaciesShelf;
+
+  RecordTimeStep(j, gSeaLevel);
 }

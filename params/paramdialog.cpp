@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "params/filenames.h"
+#include "files/filenames.h"
 #include "params/paramfile.h"
 #include "platform/dialog.h"
 #include "platform/filedialog.h"
@@ -173,10 +173,11 @@ int ChooseParameterFile(WindowHandle owner, const char* title, int save) {
 }
 
 // Reads: ModelParameters (opening). Writes: gEditParams; on OK the model
-// through ApplyEditParams. The caller redraws when the dialog has closed.
+// through ApplyEditParams. The caller resets the view after OK (result 1)
+// and redraws when the dialog has closed.
 int ParameterDialogProc(WindowHandle dialog, unsigned message, int id) {
   if (message == DmInitDialog) {
-    gEditParams = EditableFromModel();
+    EditParamsFromModel();
     FillParameterControls(dialog);
     for (const EditLimit& edit : kEdits) SetDialogItemLimit(dialog, edit.id, edit.maxChars);
     return 1;

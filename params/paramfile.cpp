@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <utility>
 
-#include "params/textfile.h"
+#include "files/textfile.h"
+#include "params/curvefile.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 
 EditableParameters gEditParams{};
+ForcingCurve gEditSeaLevelCurve;
+ForcingCurve gEditSupplyCurve;
 
 namespace {
 
@@ -186,7 +192,83 @@ constexpr ValueReader kValueReaders[] = {
     ReadFaultType,      ReadFaultMovement,
 };
 
+// The curve lines after the eighteenth value line: "sea-level curve: NAME"
+// and "supply curve: NAME". Files of the old format have none; their
+// readers never look past the eighteenth value line.
+constexpr const char* kCurveKeys[] = {"sea-level curve:", "supply curve:"};
+
+// The folder of the parameter file, absolute; curve names are relative to it.
+std::filesystem::path FolderOf(const char* path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) absolute = path;
+  return absolute.lexically_normal().parent_path();
+}
+
+// The name a curve file is written under: relative to the parameter file's
+// folder when it lies below it, else its absolute path.
+std::string CurveNameFor(const std::string& curvePath, const std::filesystem::path& folder) {
+  const std::filesystem::path relative = std::filesystem::path(curvePath).lexically_relative(folder);
+  if (relative.empty() || *relative.begin() == "..") return curvePath;
+  return relative.string();
+}
+
+// Reads the lines after the eighteenth value line for curve names and the
+// curves they name. 1 with both curves (empty where none is named), else 0
+// after a box.
+int ReadCurveLines(FILE* file, const char* path, int lineNumber, ForcingCurve curves[2]) {
+  std::string line;
+  char part[kParamLineChars + 1];
+  int ended = 1;
+  while (ReadTextLine(file, part, kParamLineChars)) {
+    if (ended) line.clear();
+    line += part;
+    ended = !line.empty() && line.back() == '\n';
+    if (!ended && !std::feof(file) && line.size() <= static_cast<size_t>(kCurveLineChars)) continue;
+    ++lineNumber;
+    ended = 1;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    for (int k = 0; k < 2; ++k) {
+      const size_t keyLength = std::strlen(kCurveKeys[k]);
+      if (line.compare(0, keyLength, kCurveKeys[k]) != 0) continue;
+      size_t start = keyLength;
+      while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+      const std::string name = line.substr(start);
+      if (name.empty() || line.size() > static_cast<size_t>(kCurveLineChars)) {
+        ShowLoadError(line.c_str(), lineNumber, name.empty() ? "curve file name missing"
+                                                             : "curve file name too long");
+        return 0;
+      }
+      std::filesystem::path resolved(name);
+      if (resolved.is_relative()) resolved = FolderOf(path) / resolved;
+      const std::string full = resolved.lexically_normal().string();
+      if (!ReadCurveFile(full.c_str(), k == 0 ? SeaLevelCurve : SupplyCurve, &curves[k])) return 0;
+    }
+  }
+  return 1;
+}
+
+void WriteCurveLines(FILE* file, const char* path) {
+  if (!CurveInForce(gEditSeaLevelCurve) && !CurveInForce(gEditSupplyCurve)) return;
+  const std::filesystem::path folder = FolderOf(path);
+  std::fprintf(file, "############ forcing curves (time, value) ######################\n\n");
+  if (CurveInForce(gEditSeaLevelCurve)) {
+    std::fprintf(file, "# Sea level from a curve file, in place of the oscillation\n");
+    std::fprintf(file, "%s %s\n", kCurveKeys[0], CurveNameFor(gEditSeaLevelCurve.path, folder).c_str());
+  }
+  if (CurveInForce(gEditSupplyCurve)) {
+    std::fprintf(file, "# Sediment supply from a curve file, in place of the oscillation\n");
+    std::fprintf(file, "%s %s\n", kCurveKeys[1], CurveNameFor(gEditSupplyCurve.path, folder).c_str());
+  }
+}
+
 }  // namespace
+
+void EditParamsFromModel() {
+  gEditParams = EditableFromModel();
+  gEditSeaLevelCurve = gSeaLevelCurve;
+  gEditSupplyCurve = gSupplyCurve;
+}
 
 void ShowLoadError(const char* line, int lineNumber, const char* text) {
   char number[16];
@@ -223,12 +305,18 @@ int ReadParameterFile(const char* path) {
       return 0;
     }
   }
+  ForcingCurve curves[2];
+  const int curvesRead = ReadCurveLines(file, path, lineNumber, curves);
   std::fclose(file);
+  if (!curvesRead) return 0;
+  gEditSeaLevelCurve = std::move(curves[0]);
+  gEditSupplyCurve = std::move(curves[1]);
   return 1;
 }
 
 int WriteParameterFile(const char* path) {
-  FILE* file = OpenTextFileForWriting(path);
+  AtomicSave save;
+  FILE* file = OpenTextFileForWriting(save, path);
   if (!file) return 0;
   const EditableParameters& e = gEditParams;
   const int16_t* w = gParams.wellpositions;
@@ -275,8 +363,9 @@ int WriteParameterFile(const char* path) {
   std::fprintf(file, "%d\n", -1);
   std::fprintf(file, "# Fault moving speed\t\t\t\t(m) per timestep\n");
   std::fprintf(file, "%5.2f\n", 0.345);
+  WriteCurveLines(file, path);  // nothing without a curve
   std::fprintf(file, "# end of file\n");
-  return CloseWrittenTextFile(file, path);
+  return CloseWrittenTextFile(save);
 }
 
 void KeepWellsInsideGrid() {

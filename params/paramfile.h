@@ -3,14 +3,24 @@
 #pragma once
 #include <cstdio>
 
+#include "model/curves.h"
 #include "model/parameters.h"
 
 constexpr int kParamLineChars = 254;  // characters of a line read at a time
 
 // The parameter dialog's working copy of the thirteen editable parameters.
 extern EditableParameters gEditParams;
+// Its working copies of the forcing curves (no points: the sine). A file
+// names them after its eighteenth value line; OK applies them to the model.
+extern ForcingCurve gEditSeaLevelCurve;
+extern ForcingCurve gEditSupplyCurve;
 
-// 1 when all eighteen values were read and accepted, else 0 after a box.
+// The working copies from the model (the dialog's opening).
+void EditParamsFromModel();
+
+// 1 when all eighteen values were read and accepted and every curve the
+// file names was read, else 0 after a box. A file that names no curve sets
+// both working curves to the sine.
 int ReadParameterFile(const char* path);
 // 1 when the file was written completely, else 0 after a "WARNING" box.
 int WriteParameterFile(const char* path);

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <string>
 
+#include "files/textfile.h"
 #include "model/parameters.h"
 #include "model/state.h"
-#include "params/textfile.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "wells/wells.h"
@@ -96,7 +96,8 @@ void WriteWellLog(FILE* file, int node) {
 
 int WriteWellFile(const char* path) {
   if (!gArraysAllocated) return 0;  // no model state: nothing to write
-  FILE* file = OpenTextFileForWriting(path);
+  AtomicSave save;
+  FILE* file = OpenTextFileForWriting(save, path);
   if (!file) return 0;
   const int16_t* w = gParams.wellpositions;
   std::fprintf(file, "nx: \t\t\t\t %d\n", gParams.nx);
@@ -110,7 +111,7 @@ int WriteWellFile(const char* path) {
   WriteWellLog(file, w[1]);
   std::fprintf(file, "Well 3 - node %d\n", w[2]);
   WriteWellLog(file, w[2]);
-  return CloseWrittenTextFile(file, path);
+  return CloseWrittenTextFile(save);
 }
 
 int ReadWellFile(const char* path) {

@@ -39,6 +39,9 @@ TEST(BatchOptions, UsageErrorsAreFoundBeforeTheRun) {
       {{"--property", "bogus"}, 0},
       {{"--layout", "Wheeler"}, 0},
       {{"--grid", ""}, 0},
+      {{"--sea-level", "curve.csv"}, 1},
+      {{"--supply", "pulse.csv"}, 1},
+      {{"--sea-level"}, 0},
       {{"--help"}, 2},
   };
   for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "model/curves.h"
 #include "section_fixture.h"
 
 namespace {
@@ -113,6 +114,38 @@ TEST_F(Render, FlattenedSurfacesAreLevel) {
     EXPECT_TRUE(SameColour(Pixel(x, 447), Slot(0))) << x;
     EXPECT_TRUE(SameColour(Pixel(x, 452), kWhite)) << x;
   }
+}
+
+// Beside the Wheeler diagram, in the right margin (columns 956 .. 994), the
+// sea level of each step at the middle of its row: a curve rising from -1 m
+// (step 1) to 2 m (step 4) on a scale from -1.18 to 2.18 m. The other
+// layouts keep the margin white.
+TEST_F(Render, WheelerShowsTheSeaLevelOfEveryStepBesideIt) {
+  gSeaLevelCurve.time = {0, 4.0 * gParams.dt};
+  gSeaLevelCurve.value = {-2, 2};
+  auto curveColumn = [](int y) {
+    for (int x = 950; x < 1000; ++x)
+      if (SameColour(Pixel(x, y), MakeRgb(0, 70, 200))) return x;
+    return -1;
+  };
+  gView.layout = Normal;
+  RenderPicture();
+  for (int y = 50; y < 650; ++y) ASSERT_EQ(curveColumn(y), -1) << y;
+  for (int y = 0; y < 700; y += 7)
+    for (int x = 951; x < 1000; ++x) ASSERT_TRUE(SameColour(Pixel(x, y), kWhite)) << x << "," << y;
+
+  gView.layout = Wheeler;
+  RenderPicture();
+  for (int i = 1; i <= 4; ++i) {
+    const double z = -2.0 + i;
+    const int expected = static_cast<int>(956 + (z + 1.18) / 3.36 * 38);
+    const int found = curveColumn(FrameToY(i - 0.5));
+    SCOPED_TRACE("step " + std::to_string(i));
+    EXPECT_GE(found, expected - 2);
+    EXPECT_LE(found, expected + 2);
+  }
+  EXPECT_EQ(curveColumn(FrameToY(4) - 5), -1) << "nothing above the diagram";
+  SetModelDefaults();
 }
 
 // Wheeler: every cell a rectangle one node wide and one time line high

@@ -20,6 +20,7 @@
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "properties/properties.h"
 #include "tests/support/recorder.h"
 
 namespace {
@@ -32,6 +33,7 @@ void RunModel(const std::function<void()>& adjust = {}) {
   SetModelDefaults();
   if (adjust) adjust();
   SetRunHooks(RunHooks{});
+  SetPropertyPass(ComputeColumnsProperties);
   ASSERT_EQ(PrepareRun(), 1);
   ASSERT_EQ(WaveBaseTest(), 1);
   ASSERT_EQ(PrepareRun(), 1);

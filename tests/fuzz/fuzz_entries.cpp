@@ -3,11 +3,15 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "model/curves.h"
 #include "model/parameters.h"
 #include "model/state.h"
+#include "params/curvefile.h"
 #include "params/paramfile.h"
 #include "platform/msgbox.h"
 #include "wells/wells.h"
@@ -86,5 +90,38 @@ int FuzzWellFile(const uint8_t* data, size_t size) {
     if (ImportedWellInsideGrid(k)) sum += gStratFrame[0][well.node];
   }
   gSink = sum;  // keeps the reads
+  return 0;
+}
+
+int FuzzCurveFile(const uint8_t* data, size_t size) {
+  const char* path = InputPath(data, size);
+  for (CurveKind kind : {SeaLevelCurve, SupplyCurve}) {
+    ForcingCurve curve;
+    curve.path = "untouched";
+    if (!ReadCurveFile(path, kind, &curve)) {
+      Require(curve.time.empty() && curve.path == "untouched");
+      continue;
+    }
+    const size_t n = curve.time.size();
+    Require(n >= 2 && curve.value.size() == n);
+    double low = curve.value[0], high = curve.value[0];
+    for (size_t i = 0; i < n; ++i) {
+      Require(std::isfinite(curve.time[i]) && std::isfinite(curve.value[i]));
+      if (i > 0) Require(curve.time[i] > curve.time[i - 1]);
+      if (kind == SupplyCurve) Require(curve.value[i] >= 0);
+      low = std::min(low, curve.value[i]);
+      high = std::max(high, curve.value[i]);
+    }
+    // Interpolated values lie between the curve's extremes, and at each point
+    // the curve gives that point's value.
+    const double span = curve.time[n - 1] - curve.time[0];
+    for (int k = -1; k <= 9; ++k) {
+      const double t = curve.time[0] + span * (k / 8.0);
+      const double v = CurveValueAt(curve, t);
+      Require(v >= low && v <= high);
+    }
+    for (size_t i = 0; i < n; ++i) Require(CurveValueAt(curve, curve.time[i]) == curve.value[i]);
+    Require(CurveLowestBetween(curve, curve.time[0], curve.time[n - 1]) == low);
+  }
   return 0;
 }

@@ -10,3 +10,7 @@ int FuzzParameterFile(const uint8_t* data, size_t size);
 // Reads data as a well file with a prepared 20-node model and touches every
 // stored sample and every node an imported well may be drawn at.
 int FuzzWellFile(const uint8_t* data, size_t size);
+// Reads data as a sea-level and as a supply curve file; a curve read must
+// be one the model can use (two or more points, strictly increasing times,
+// finite values, no negative supply), and its interpolation stays inside it.
+int FuzzCurveFile(const uint8_t* data, size_t size);

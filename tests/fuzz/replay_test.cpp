@@ -33,8 +33,11 @@ TEST(FuzzCorpusReplay, ParameterFiles) { EXPECT_GT(Replay("params", FuzzParamete
 
 TEST(FuzzCorpusReplay, WellFiles) { EXPECT_GT(Replay("wells", FuzzWellFile), 0); }
 
+TEST(FuzzCorpusReplay, CurveFiles) { EXPECT_GT(Replay("curves", FuzzCurveFile), 0); }
+
 TEST(FuzzCorpusReplay, EmptyInputs) {
   FuzzParameterFile(nullptr, 0);
+  FuzzCurveFile(nullptr, 0);
   FuzzWellFile(nullptr, 0);
 }
 

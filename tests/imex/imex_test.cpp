@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "export/imex.h"
-#include "params/filenames.h"
+#include "files/filenames.h"
 #include "platform/window.h"
 #include "tests/imex/deckfixture.h"
 

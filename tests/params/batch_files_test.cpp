@@ -2,6 +2,8 @@
 // back, runs, and writes the same wells, deck and parameter file again.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "batch/batch.h"
@@ -109,6 +111,114 @@ TEST(BatchFiles, AFullDiskFailsTheRun) {
   EXPECT_EQ(RunBatch(options), 1);
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].caption, "WARNING");
+}
+
+}  // namespace
+
+namespace {
+
+// --sea-level and --supply: a curve that covers the run changes the section
+// (the cells table differs from the sine run's); one that ends early, or a
+// bad file, fails the run with one box and writes nothing.
+TEST(BatchFiles, CurveOptionsSetTheForcingsAndRefuseBadCurves) {
+  MessageBoxRecorder boxes;
+  const std::string sea = testfiles::Write("rise.csv", "time,sea level\n0,-4\n2000000,4\n");
+  const std::string supply = testfiles::Write("pulse.csv", "0 0.02\n900000 0.02\n1000000 0.06\n"
+                                                           "1100000 0.02\n2000000 0.02\n");
+  const std::string shortCurve = testfiles::Write("short.csv", "0 0\n1000000 1\n");
+  const std::string cells[3] = {testfiles::PathOf("c-sine.csv"), testfiles::PathOf("c-curve.csv"),
+                                testfiles::PathOf("c-refused.csv")};
+  BatchOptions sine = Quiet();
+  sine.cellsFile = cells[0].c_str();
+  ASSERT_EQ(RunBatch(sine), 0);
+  BatchOptions curves = Quiet();
+  curves.seaLevelFile = sea.c_str();
+  curves.supplyFile = supply.c_str();
+  curves.cellsFile = cells[1].c_str();
+  ASSERT_EQ(RunBatch(curves), 0);
+  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_NE(testfiles::Read(cells[1]), testfiles::Read(cells[0]));
+
+  BatchOptions refused = Quiet();
+  refused.seaLevelFile = shortCurve.c_str();
+  refused.cellsFile = cells[2].c_str();
+  EXPECT_EQ(RunBatch(refused), 1);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_NE(boxes.boxes()[0].text.find("does not cover the whole run"), std::string::npos);
+  EXPECT_FALSE(testfiles::Exists(cells[2]));
+
+  boxes.clear();
+  refused.seaLevelFile = nullptr;
+  refused.supplyFile = sea.c_str();  // negative supply values
+  EXPECT_EQ(RunBatch(refused), 1);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_NE(boxes.boxes()[0].text.find("line 2: a sediment supply cannot be negative"),
+            std::string::npos);
+  EXPECT_FALSE(testfiles::Exists(cells[2]));
+}
+
+}  // namespace
+
+namespace {
+
+// A parameter file saved with a curve names it; loaded with --params the
+// curve is used, and --sea-level overrides it.
+TEST(BatchFiles, ACurveNamedInAParameterFileIsUsedUnlessAnOptionOverridesIt) {
+  MessageBoxRecorder boxes;
+  const std::string rise = testfiles::Write("named-rise.csv", "0,-4\n2000000,4\n");
+  const std::string fall = testfiles::Write("named-fall.csv", "0,4\n2000000,-4\n");
+  const std::string tpf = testfiles::PathOf("named.tpf");
+  const std::string cells[3] = {testfiles::PathOf("n-option.csv"), testfiles::PathOf("n-file.csv"),
+                                testfiles::PathOf("n-override.csv")};
+  BatchOptions first = Quiet();
+  first.seaLevelFile = rise.c_str();
+  first.saveParamsFile = tpf.c_str();
+  first.cellsFile = cells[0].c_str();
+  ASSERT_EQ(RunBatch(first), 0);
+  EXPECT_NE(testfiles::Read(tpf).find("\nsea-level curve: named-rise.csv\n"), std::string::npos);
+
+  BatchOptions second = Quiet();
+  second.paramsFile = tpf.c_str();
+  second.cellsFile = cells[1].c_str();
+  ASSERT_EQ(RunBatch(second), 0);
+  EXPECT_EQ(testfiles::Read(cells[1]), testfiles::Read(cells[0]));
+
+  BatchOptions third = Quiet();
+  third.paramsFile = tpf.c_str();
+  third.seaLevelFile = fall.c_str();
+  third.cellsFile = cells[2].c_str();
+  ASSERT_EQ(RunBatch(third), 0);
+  EXPECT_NE(testfiles::Read(cells[2]), testfiles::Read(cells[0]));
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Every curve under examples/ says what it is in its first line and runs
+// with the default grid without refusal (a name with "supply" is a supply
+// curve, every other a sea-level curve).
+TEST(BatchFiles, TheExampleCurvesRunWithTheDefaultGrid) {
+  const char* source = std::getenv("TARNEK_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  int curves = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(source) + "/examples")) {
+    if (entry.path().extension() != ".csv") continue;
+    const std::string path = entry.path().string();
+    SCOPED_TRACE(path);
+    EXPECT_EQ(testfiles::Read(path).rfind("# ", 0), 0u);
+    MessageBoxRecorder boxes;
+    BatchOptions options = Quiet();
+    if (entry.path().filename().string().find("supply") != std::string::npos)
+      options.supplyFile = path.c_str();
+    else
+      options.seaLevelFile = path.c_str();
+    EXPECT_EQ(RunBatch(options), 0);
+    EXPECT_TRUE(boxes.boxes().empty());
+    ++curves;
+  }
+  EXPECT_GE(curves, 3);
 }
 
 }  // namespace

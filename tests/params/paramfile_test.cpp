@@ -3,10 +3,13 @@
 // in force.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "model/parameters.h"
+#include "params/curvefile.h"
 #include "params/paramfile.h"
 #include "tests/params/testfiles.h"
 #include "tests/support/recorder.h"
@@ -378,6 +381,110 @@ TEST_F(ParamFileTest, WriteFailuresAreReported) {
   EXPECT_EQ(boxes.boxes()[0].text.rfind("Could not write file\n/dev/full\n", 0), 0u)
       << boxes.boxes()[0].text;
   EXPECT_TRUE(testfiles::Exists("/dev/full"));
+}
+
+}  // namespace
+
+// ---- curve lines after the eighteenth value line ------------------------------
+
+namespace {
+
+class ParamFileCurves : public ParamFileTest {
+ protected:
+  void TearDown() override {
+    gEditSeaLevelCurve = ForcingCurve{};
+    gEditSupplyCurve = ForcingCurve{};
+  }
+};
+
+// kDefaultFile with the curve block before its last line.
+std::string DefaultWithCurves(const std::string& block) {
+  std::string text = kDefaultFile;
+  text.insert(text.size() - std::string("# end of file\n").size(), block);
+  return text;
+}
+
+TEST_F(ParamFileCurves, CurvesAreNamedAfterTheValuesRelativeBelowTheFileAndLoadBack) {
+  std::filesystem::create_directories(testfiles::Folder() / "set" / "curves");
+  const std::string below = testfiles::Write("set/curves/saw tooth.csv", "0 -1\n2000000 1\n");
+  const std::string outside = testfiles::Write("pulse.csv", "0 0.01\n2000000 0.03\n");
+  ASSERT_EQ(ReadCurveFile(below.c_str(), SeaLevelCurve, &gEditSeaLevelCurve), 1);
+  ASSERT_EQ(ReadCurveFile(outside.c_str(), SupplyCurve, &gEditSupplyCurve), 1);
+  const std::string path = testfiles::PathOf("set/with-curves.tpf");
+  ASSERT_EQ(WriteParameterFile(path.c_str()), 1);
+  const std::string block =
+      "############ forcing curves (time, value) ######################\n\n"
+      "# Sea level from a curve file, in place of the oscillation\n"
+      "sea-level curve: curves/saw tooth.csv\n"
+      "# Sediment supply from a curve file, in place of the oscillation\n"
+      "supply curve: " + outside + "\n";
+  EXPECT_EQ(testfiles::Read(path), DefaultWithCurves(block));
+
+  // Loading it reads both curves; the values are those of the default file.
+  SetModelDefaults();
+  EditParamsFromModel();
+  ASSERT_EQ(ReadParameterFile(path.c_str()), 1);
+  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_EQ(gEditSeaLevelCurve.path, below);
+  EXPECT_EQ(gEditSeaLevelCurve.value, (std::vector<double>{-1, 1}));
+  EXPECT_EQ(gEditSupplyCurve.path, outside);
+  EXPECT_EQ(gEditParams.nx, 100);
+  EXPECT_EQ(gEditParams.minimum_ss, 0.02);
+
+  // A file that names no curve sets both working copies back to the sine,
+  // and is written as before.
+  const std::string plain = testfiles::Write("plain.tpf", kDefaultFile);
+  ASSERT_EQ(ReadParameterFile(plain.c_str()), 1);
+  EXPECT_FALSE(CurveInForce(gEditSeaLevelCurve));
+  EXPECT_FALSE(CurveInForce(gEditSupplyCurve));
+  ASSERT_EQ(WriteParameterFile(path.c_str()), 1);
+  EXPECT_EQ(testfiles::Read(path), kDefaultFile);
+}
+
+// Read as the old format reads it (eighteen value lines, nothing after),
+// a file with curves gives the values of the same file without them.
+TEST_F(ParamFileCurves, OldFormatRulesReadTheSameEighteenValues) {
+  const std::string curve = testfiles::Write("old-rules.csv", "0 0\n2000000 0\n");
+  ASSERT_EQ(ReadCurveFile(curve.c_str(), SeaLevelCurve, &gEditSeaLevelCurve), 1);
+  gEditParams.nx = 77;
+  gEditParams.amplitude_sl = 2.5;
+  const std::string with = testfiles::PathOf("old-with.tpf");
+  ASSERT_EQ(WriteParameterFile(with.c_str()), 1);
+  gEditSeaLevelCurve = ForcingCurve{};
+  const std::string without = testfiles::PathOf("old-without.tpf");
+  ASSERT_EQ(WriteParameterFile(without.c_str()), 1);
+
+  auto oldValues = [](const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "r");
+    char line[kParamLineChars + 1];
+    int number = 0;
+    std::vector<std::string> values;
+    for (int k = 0; k < 18 && NextValueLine(file, line, &number); ++k) values.push_back(line);
+    std::fclose(file);
+    return values;
+  };
+  EXPECT_EQ(oldValues(with).size(), 18u);
+  EXPECT_EQ(oldValues(with), oldValues(without));
+  EXPECT_NE(testfiles::Read(with), testfiles::Read(without));
+}
+
+TEST_F(ParamFileCurves, AMissingCurveFileIsReportedWithItsResolvedPathAndLoadsNoCurve) {
+  const std::string kept = testfiles::Write("kept.csv", "0 1\n2000000 2\n");
+  ASSERT_EQ(ReadCurveFile(kept.c_str(), SeaLevelCurve, &gEditSeaLevelCurve), 1);
+  const std::string path = testfiles::Write(
+      "missing-curve.tpf", DefaultWithCurves("sea-level curve: ../gone/curve.csv\n"));
+  EXPECT_EQ(ReadParameterFile(path.c_str()), 0);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  const std::string resolved = (testfiles::Folder().parent_path() / "gone/curve.csv").string();
+  EXPECT_NE(boxes.boxes()[0].text.find(resolved + "\nNo such file or directory"), std::string::npos)
+      << boxes.boxes()[0].text;
+  EXPECT_EQ(gEditSeaLevelCurve.path, kept);  // the working copy is unchanged
+
+  boxes.clear();
+  const std::string empty = testfiles::Write("empty-name.tpf", DefaultWithCurves("supply curve:  \n"));
+  EXPECT_EQ(ReadParameterFile(empty.c_str()), 0);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_NE(boxes.boxes()[0].text.find("curve file name missing"), std::string::npos);
 }
 
 }  // namespace

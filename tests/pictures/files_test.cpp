@@ -13,7 +13,7 @@
 #include "display/render.h"
 #include "export/capture.h"
 #include "export/picturefiles.h"
-#include "params/filenames.h"
+#include "files/filenames.h"
 #include "platform/window.h"
 #include "tests/pictures/fixture.h"
 

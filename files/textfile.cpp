@@ -1,6 +1,5 @@
-#include "params/textfile.h"
+#include "files/textfile.h"
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -21,30 +20,22 @@ FILE* OpenTextFileForReading(const char* path) {
   return file;
 }
 
-FILE* OpenTextFileForWriting(const char* path) {
-  FILE* file = path ? std::fopen(path, "w") : nullptr;
+FILE* OpenTextFileForWriting(AtomicSave& save, const char* path) {
+  FILE* file = BeginAtomicSave(save, path, "w");
   if (!file) ShowCouldNotOpen();
   return file;
 }
 
-int CloseWrittenTextFile(FILE* file, const char* path) {
-  errno = 0;
-  int failed = std::fflush(file) != 0 || std::ferror(file) != 0;
-  int error = errno;
-  if (std::fclose(file) != 0 && !failed) {
-    failed = 1;
-    error = errno;
-  }
-  if (!failed) return 1;
-  // The file stays as far as it got: removing it could remove a device
-  // such as /dev/full, and a partial file is evidence for the user.
+int CloseWrittenTextFile(AtomicSave& save) {
+  if (CommitAtomicSave(save)) return 1;
   std::string text = "Could not write file\n";
-  text += path ? path : "";
-  if (error != 0) {
+  text += save.target;
+  if (save.error != 0) {
     text += "\n";
-    text += std::strerror(error);
+    text += std::strerror(save.error);
   }
-  text += "\nThe file is incomplete.";
+  // A device such as /dev/full is written in place and keeps what it got.
+  text += save.direct ? "\nThe file is incomplete." : "\nThe file was not changed.";
   ShowMessageBox(gMainWindow, text.c_str(), "WARNING", MbOk | MbIconError);
   return 0;
 }

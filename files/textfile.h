@@ -3,15 +3,17 @@
 #pragma once
 #include <cstdio>
 
+#include "files/atomicsave.h"
+
 // Opens path for reading as text; nullptr after the "Could not open file" box.
 FILE* OpenTextFileForReading(const char* path);
-// Creates or truncates path for writing as text; nullptr after the
-// "Could not open file" box.
-FILE* OpenTextFileForWriting(const char* path);
-// Closes a file opened by OpenTextFileForWriting. 1 when every write and the
-// close succeeded; else 0 after a "WARNING" box naming the file (a full disk
-// shows up here, since writes are buffered until the close).
-int CloseWrittenTextFile(FILE* file, const char* path);
+// Begins an atomic save of path as text (files/atomicsave.h); nullptr after
+// the "Could not open file" box.
+FILE* OpenTextFileForWriting(AtomicSave& save, const char* path);
+// Ends a save begun by OpenTextFileForWriting: 1 when every write, the sync
+// and the replacement succeeded; else 0 after a "WARNING" box naming the file
+// and the reason, the old file then unchanged.
+int CloseWrittenTextFile(AtomicSave& save);
 // Reads one line of at most maxChars characters (line end included) into
 // line, as fgets does with a buffer of maxChars + 1. 0 at the end of the
 // file, the buffer then unchanged.
