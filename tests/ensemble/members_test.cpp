@@ -76,9 +76,9 @@ TEST(EnsembleMembers, RefusedAndCrashedMembersAreRecordedAndTheOthersGoOn) {
   EXPECT_EQ(status(3), "failed: signal 6 (Aborted)");
   EXPECT_EQ(status(4), "done");
   EXPECT_EQ(status(5), "done");
-  EXPECT_EQ(rows[3].substr(rows[3].find(",\"refused")), ",\"refused: well position must be left,middle,right\",,,,,,,,");
-  EXPECT_EQ(rows[4], "3,5,50,56,63,200000,failed: signal 6 (Aborted),,,,,,,,");
-  EXPECT_EQ(rows[6].substr(rows[6].find(",done")), ",done,,0,,,,,,0");
+  EXPECT_EQ(rows[3].substr(rows[3].find(",\"refused")), ",\"refused: well position must be left,middle,right\",,,,,,,,,,,");
+  EXPECT_EQ(rows[4], "3,5,50,56,63,200000,failed: signal 6 (Aborted),,,,,,,,,,,");
+  EXPECT_EQ(rows[6].substr(rows[6].find(",done")), ",done,,0,0,,,,,0,0,,0");
   // Two runs with one worker and with two give the same file.
   SetMemberTestHook(AbortOnMember3);
   ASSERT_EQ(RunInProcess(plan, dir + "/one", 1), 0);

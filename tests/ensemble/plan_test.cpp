@@ -121,18 +121,31 @@ TEST(EnsemblePlan, ReadsParametersInThePlansOrderAndOutputs) {
   EXPECT_EQ(plan.outputs.cells, 1);
   EXPECT_EQ(plan.outputs.pictures, (std::vector<std::string>{"png", "svg"}));
   EXPECT_EQ(MembersHeader(plan),
-            "member,minimum_ss,amplitude_sl,dy,status,net_to_gross,pore_volume,mean_porosity,p50_porosity,"
-            "mean_permeability,p50_permeability,shoreline_travel,lagoon_steps");
+            "member,minimum_ss,amplitude_sl,dy,status,net_to_gross,pore_volume,net_pore_volume,mean_porosity,"
+            "p50_porosity,mean_permeability,p50_permeability,sand_bodies,wells_connected,shoreline_travel,"
+            "lagoon_steps");
+}
+
+VariedParameter Range(const char* name, double min, double max, int levels = 0) {
+  VariedParameter p;
+  p.info = FindVariedParameter(name);
+  p.min = min, p.max = max, p.levels = levels;
+  return p;
+}
+
+VariedParameter List(const char* name, std::vector<double> values) {
+  VariedParameter p;
+  p.info = FindVariedParameter(name);
+  p.values = values;
+  return p;
 }
 
 EnsemblePlan Hypercube(int64_t members, uint64_t seed) {
   EnsemblePlan plan;
   plan.members = members;
   plan.seed = seed;
-  VariedParameter a{FindVariedParameter("amplitude_sl"), 2.0, 7.0, {}, 0};
-  VariedParameter b{FindVariedParameter("minimum_ss"), 0.01, 0.04, {}, 0};
-  VariedParameter c{FindVariedParameter("wavelength_sl"), 2.5e5, 1e6, {}, 0};
-  plan.parameters = {a, b, c};
+  plan.parameters = {Range("amplitude_sl", 2.0, 7.0), Range("minimum_ss", 0.01, 0.04),
+                     Range("wavelength_sl", 2.5e5, 1e6)};
   return plan;
 }
 
@@ -180,14 +193,14 @@ TEST(EnsembleSample, TheSeedReproducesTheSampleAndMemberValuesStandAlone) {
 TEST(EnsembleSample, AGridVariesTheLastParameterFastestAndListsAreSampledByStratum) {
   EnsemblePlan plan;
   plan.sampling = SamplingGrid;
-  plan.parameters = {{FindVariedParameter("nx"), 80, 120, {}, 3}, {FindVariedParameter("dy"), 0, 0, {0.4, 0.6}, 0}};
+  plan.parameters = {Range("nx", 80, 120, 3), List("dy", {0.4, 0.6})};
   plan.members = 6;
   const std::vector<std::vector<double>> expected = {{80, 0.4}, {80, 0.6}, {100, 0.4}, {100, 0.6}, {120, 0.4}, {120, 0.6}};
   EXPECT_EQ(SampleMembers(plan), expected);
 
   EnsemblePlan lhs;
   lhs.members = 30;
-  lhs.parameters = {{FindVariedParameter("amplitude_sl"), 0, 0, {3, 4, 5}, 0}, {FindVariedParameter("nx"), 90, 99, {}, 0}};
+  lhs.parameters = {List("amplitude_sl", {3, 4, 5}), Range("nx", 90, 99)};
   std::map<double, int> lists, integers;
   for (const auto& row : SampleMembers(lhs)) ++lists[row[0]], ++integers[row[1]];
   EXPECT_EQ(lists, (std::map<double, int>{{3, 10}, {4, 10}, {5, 10}}));
@@ -216,8 +229,9 @@ TEST(EnsembleSensitivity, SpearmanOnConstructedTables) {
 TEST(EnsembleSensitivity, TheTableUsesDoneMembersOnly) {
   EnsemblePlan plan;
   plan.members = 5;
-  plan.parameters = {{FindVariedParameter("dy"), 0.4, 0.6, {}, 0}, {FindVariedParameter("h0"), 10, 30, {}, 0}};
-  const std::string metrics = ",,,,,,,";  // every metric but the first empty
+  plan.parameters = {Range("dy", 0.4, 0.6), Range("h0", 10, 30)};
+  const std::vector<std::vector<double>> sample = {{0.4, 30}, {0.5, 20}, {0.45, 25}, {0.6, 10}, {0.55, 15}};
+  const std::string metrics = ",,,,,,,,,,";  // every metric but the first empty
   std::map<int64_t, std::string> rows = {
       {0, "0,0.4,30,done,0.1" + metrics},
       {1, "1,0.5,20,done,0.2" + metrics},
@@ -225,17 +239,18 @@ TEST(EnsembleSensitivity, TheTableUsesDoneMembersOnly) {
       {3, "3,0.6,10,done,0.3" + metrics},
       {4, "4,0.55,15,failed: signal 11 (Segmentation fault)" + std::string(",") + metrics},
   };
-  const DoneMembers done = CollectDoneMembers(plan, rows);
+  const DoneMembers done = CollectDoneMembers(plan, rows, sample);
   ASSERT_EQ(done.values.size(), 3u);
   const auto table = SensitivityTable(plan, done);
   EXPECT_DOUBLE_EQ(table[0][0], 1.0);
   EXPECT_DOUBLE_EQ(table[1][0], -1.0);
   EXPECT_TRUE(std::isnan(table[0][1]));
   const std::string csv = SensitivityCsv(plan, table);
-  EXPECT_EQ(csv.substr(0, csv.find('\n')), "parameter,net_to_gross,pore_volume,mean_porosity,p50_porosity,"
-                                           "mean_permeability,p50_permeability,shoreline_travel,lagoon_steps");
-  EXPECT_NE(csv.find("\ndy,1.0000,,,,,,,\n"), std::string::npos);
-  EXPECT_NE(csv.find("\nh0,-1.0000,,,,,,,\n"), std::string::npos);
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), "parameter,net_to_gross,pore_volume,net_pore_volume,mean_porosity,"
+                                           "p50_porosity,mean_permeability,p50_permeability,sand_bodies,"
+                                           "wells_connected,shoreline_travel,lagoon_steps");
+  EXPECT_NE(csv.find("\ndy,1.0000,,,,,,,,,,\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\nh0,-1.0000,,,,,,,,,,\n"), std::string::npos) << csv;
   EXPECT_EQ(SplitCsvLine(rows[2])[3], "refused: Wavebase outside, far");
 }
 

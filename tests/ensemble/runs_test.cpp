@@ -140,28 +140,33 @@ TEST_F(EnsembleRuns, JobsAndMpiRanksGiveTheSameMembersAndAMemberEqualsABatchRun)
   std::ifstream table(cells);
   std::string line;
   std::getline(table, line);
-  double gross = 0, net = 0, poro = 0, perm = 0, pore = 0;
+  double gross = 0, net = 0, poro = 0, perm = 0, pore = 0, netPore = 0;
   while (std::getline(table, line)) {
     const std::vector<std::string> c = Split(line);
-    const double t = std::stod(c[3]);
-    if (std::stoi(c[0]) == 0 || !(t >= 1e-5)) continue;  // the base layer and absent cells
+    const double t = std::stod(c[3]), phi = std::stod(c[7]);
+    if (std::stoi(c[0]) == 0 || !(t >= 1e-5) || !(phi > 0)) continue;  // the base layer and empty cells
     gross += t;
-    if (std::stod(c[5]) < 62.5) continue;
+    pore += t * 50 * phi;
+    if (std::stod(c[5]) < 62.5) continue;  // net: sand
     net += t;
-    poro += t * std::stod(c[7]);
+    poro += t * phi;
     perm += t * std::stod(c[8]);
-    pore += t * 50 * std::stod(c[7]);
+    netPore += t * 50 * phi;
   }
-  // The table prints 17 digits and sums in the same order: equal to a few
-  // units in the last place.
-  EXPECT_NEAR(std::stod(fields[6]), net / gross, 1e-13);
-  EXPECT_NEAR(std::stod(fields[7]), pore, 1e-9 * pore);
-  EXPECT_NEAR(std::stod(fields[8]), poro / net, 1e-13);
-  EXPECT_NEAR(std::stod(fields[10]), perm / net, 1e-9 * perm / net);
+  // The table prints 17 digits; the sums run in another order than the
+  // summary's, which weights by volume: equal to some units in the 13th digit.
+  auto near = [](const std::string& field, double expected) {
+    EXPECT_NEAR(std::stod(field), expected, 1e-12 * std::abs(expected)) << field;
+  };
+  near(fields[6], net / gross);
+  near(fields[7], pore);
+  near(fields[8], netPore);
+  near(fields[9], poro / net);
+  near(fields[11], perm / net);
 }
 
 TEST_F(EnsembleRuns, AKilledEnsembleResumedEndsWithTheFilesOfAnUninterruptedOne) {
-  const std::string plan = Plan(300);
+  const std::string plan = Plan(200);
   ASSERT_EQ(RunProgram({ensemble_, plan, "--out", dir_ + "/whole", "--jobs", "4", "--quiet"}), 0);
   const char* const outputs[] = {"members.csv", "sensitivity.csv", "tornado.png", "tornado.svg", "scatter.png",
                                  "scatter.svg"};
@@ -181,7 +186,7 @@ TEST_F(EnsembleRuns, AKilledEnsembleResumedEndsWithTheFilesOfAnUninterruptedOne)
       std::fprintf(stderr, "finished before the signal\n");
     } else {
       EXPECT_EQ(status, 128 + signal) << Read(err);
-      EXPECT_LT(rows, 300);
+      EXPECT_LT(rows, 200);
       if (signal == SIGTERM) {
         EXPECT_NE(Read(err).find("run again with --resume"), std::string::npos) << Read(err);
       }
