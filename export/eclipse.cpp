@@ -20,6 +20,7 @@
 #include "export/eclipse.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "export/imex.h"
@@ -365,9 +366,10 @@ void WriteSchedule(FILE* out, const Section& s) {
   std::fprintf(out, "/\n\nEND\n");
 }
 
-void ReportWriteFailure(const char* path) {
-  char text[kFileNameSize + 100];
-  std::snprintf(text, sizeof text, "Could not write the OPM Flow deck\n%s", path);
+void ReportWriteFailure(const char* path, int error) {
+  char text[kFileNameSize + 200];
+  std::snprintf(text, sizeof text, "Could not write the OPM Flow deck\n%s%s%s", path,
+                error ? "\n" : "", error ? std::strerror(error) : "");
   ShowMessageBox(gMainWindow, text, "WARNING", MbOk | MbIconError);
 }
 
@@ -379,7 +381,7 @@ int WriteEclipseDeck(const char* path) {
   AtomicSave save;
   FILE* out = BeginAtomicSave(save, path, "w");
   if (!out) {
-    ReportWriteFailure(path);
+    ReportWriteFailure(path, save.error);
     return 0;
   }
   WriteHeader(out, s);
@@ -392,7 +394,7 @@ int WriteEclipseDeck(const char* path) {
   // The deck replaces the old one only when written whole: a partial deck
   // would not run, and the old one is kept.
   if (!CommitAtomicSave(save)) {
-    ReportWriteFailure(path);
+    ReportWriteFailure(path, save.error);
     return 0;
   }
   return 1;

@@ -365,7 +365,12 @@ int ChooseImexFile(WindowHandle owner) {
 
 int WriteImexDeck(const char* path) {
   if (gParams.nframes > kImexMaxFrames) {
-    ReportOutOfMemory("Cv");
+    char advice[200];
+    std::snprintf(advice, sizeof advice,
+                  "The IMEX deck takes at most %d time lines; this run has %d.\n"
+                  "Reduce the number of time lines (end time / dt).",
+                  kImexMaxFrames, static_cast<int>(gParams.nframes));
+    ReportOutOfMemoryAdvice("Cv", advice);
     return 0;
   }
   if (!gArraysAllocated || gParams.nframes < 1) {

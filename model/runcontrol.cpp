@@ -40,6 +40,7 @@
 std::atomic<int32_t> gRunState{RunIdle};
 std::atomic<int32_t> gSimDone{0};
 std::atomic<int16_t> gDelay{0};
+std::atomic<int32_t> gStopSignal{0};
 
 namespace {
 
@@ -62,13 +63,13 @@ void CallHook(void (*hook)()) {
 
 // With the lock held: wait while paused. 1 to go on, 0 when stopped.
 int HoldWhilePaused(std::unique_lock<std::mutex>& lock) {
-  while (gRunState.load() == RunPaused && !gStopRequested) {
+  while (gRunState.load() == RunPaused && !gStopRequested && !gStopSignal.load()) {
     ++gHeldWorkers;
     gControlChanged.notify_all();
     gControlChanged.wait(lock);
     --gHeldWorkers;
   }
-  return gStopRequested ? 0 : 1;
+  return gStopRequested || gStopSignal.load() ? 0 : 1;
 }
 
 int SafePoint() {
@@ -164,7 +165,7 @@ int ComputeSectionProperties() {
   for (unsigned h = 0; h < started; ++h) helpers[h].join();
   CountWorker(+1);
   std::lock_guard<std::mutex> lock(gControlMutex);
-  return gStopRequested ? 0 : 1;
+  return gStopRequested || gStopSignal.load() ? 0 : 1;
 }
 
 // gTimePassed is written here on the run thread while a redraw on the
