@@ -17,6 +17,7 @@
 #include "ensemble/ensemble.h"
 #include "ensemble/member.h"
 #include "ensemble/plan.h"
+#include "model/parallel.h"
 #include "model/runcontrol.h"
 #include "platform/msgbox.h"
 #include "properties/properties.h"
@@ -112,11 +113,11 @@ void BM_DefaultMember(benchmark::State& state) {
   ReadEnsemblePlan(DefaultPlan().c_str(), plan);
   SetMessageBoxHandler(previous);
   SetPropertyPass(ComputeColumnsProperties);
-  SetRunThreadLimit(1);
+  SetWorkerThreadLimit(1);
   LoadEnsembleBase(plan);
   const std::vector<double> values = MemberValues(plan, 0);
   for (auto _ : state) benchmark::DoNotOptimize(RunMember(plan, 0, values, "/tmp"));
-  SetRunThreadLimit(0);
+  SetWorkerThreadLimit(0);
 }
 BENCHMARK(BM_DefaultMember)->Unit(benchmark::kMillisecond);
 

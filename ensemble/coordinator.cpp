@@ -29,6 +29,7 @@
 #include "ensemble/plan.h"
 #include "ensemble/results.h"
 #include "ensemble/workers.h"
+#include "model/parallel.h"
 #include "model/runcontrol.h"
 #include "platform/qt/picture_qt.h"
 #include "properties/properties.h"
@@ -50,7 +51,7 @@ std::string RunPlannedMember(int64_t member) {
 int StartRunner() {
   SetPropertyPass(ComputeColumnsProperties);
   InstallQtPictureSurface();
-  SetRunThreadLimit(1);  // one member per core already
+  SetWorkerThreadLimit(1);  // one member per core already
   return LoadEnsembleBase(*gPlan);
 }
 

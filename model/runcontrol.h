@@ -43,11 +43,6 @@ struct RunHooks {
 // Installs the hooks; members left nullptr do nothing.
 void SetRunHooks(const RunHooks& hooks);
 
-// The end-of-run property pass uses at most this many threads (the run's
-// own included); 0, the default, lets it pick. Ensemble workers, one per
-// core already, set 1.
-void SetRunThreadLimit(int threads);
-
 // The end-of-run property pass over the columns first .. last, called on
 // the run thread and its helpers with disjoint ranges (the properties
 // library's ComputeColumnsProperties). The model knows no properties, so
@@ -55,6 +50,12 @@ void SetRunThreadLimit(int threads);
 // refuse with an "Error" box while none is installed.
 using PropertyPass = void (*)(int16_t first, int16_t last);
 void SetPropertyPass(PropertyPass pass);
+// The same values in two passes that walk memory row by row (the
+// properties library's ComputeRowsProperties over time lines [first, end),
+// then CompleteEmptyCells over nodes [first, end)), much faster on large
+// sections; once both are installed they take the column pass's place.
+using RowPropertyPass = void (*)(int first, int end);
+void SetRowPropertyPasses(RowPropertyPass rows, RowPropertyPass emptyCells);
 
 // The Run command: prepare, wave-base test, prepare again, start the thread.
 void Run();
@@ -65,6 +66,13 @@ void Stop();
 // Steps 2 and 3 of Run: 1 when the wave base meets the sea floor inside the
 // grid, else the "Error" box and 0.
 int WaveBaseTest();
+
+// Run's road before the thread starts (the batch tool's too): prepare,
+// wave-base test, prepare again. 1 when the state is ready for the run.
+// The same boxes and the same state as those three calls, but a wave base
+// that meets the floor is found from the parameters' slope alone, so the
+// set is prepared once.
+int PrepareTestedRun();
 
 // The whole run synchronously on the calling thread (time loop and end of
 // run, the hooks' live plot included): what the simulation thread does,
