@@ -60,6 +60,7 @@ void SetWindowDefaults() {
   gImexFileName[0] = '\0';
   gPictureFileName[0] = '\0';
   gEclipseFileName[0] = '\0';
+  gSectionDataFileName[0] = '\0';
 }
 
 int TarnekMain(int argc, char** argv) {
@@ -69,6 +70,7 @@ int TarnekMain(int argc, char** argv) {
   InstallQtServices();
   RegisterShellResources();
   auto* window = new MainWindow;
+  InstallShellSignalHandlers(&app);
   window->show();
   window->activateWindow();
   const QStringList arguments = app.arguments();
