@@ -1,10 +1,14 @@
 // The "Edit parameters" dialog (resource 2).
 #pragma once
+#include "model/parameters.h"
 #include "platform/window.h"
 
 int ParameterDialogProc(WindowHandle dialog, unsigned message, int id);
 void FillParameterControls(WindowHandle dialog);
 int ReadParameterControls(WindowHandle dialog);
+// The thirteen controls read into p as ReadParameterControls reads them
+// into gEditParams (the plots read the typed values without applying them).
+int ReadParameterControlsInto(WindowHandle dialog, EditableParameters& p);
 int ChooseParameterFile(WindowHandle owner, const char* title, int save);
 
 // What OK does after the controls are read: free the arrays, apply
