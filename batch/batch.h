@@ -12,7 +12,7 @@ struct BatchOptions {
   const char* eclipseFile = nullptr;     // --eclipse FILE.DATA
   const char* pictureFile = nullptr;     // --picture FILE.{png,bmp,tif,emf,svg}
   const char* flowDir = nullptr;         // --flow DIR: deck, OPM Flow run, flow-summary.csv
-  const char* property = "grain";        // --property grain|sorting|permeability|porosity|facies
+  const char* property = "grain";        // --property grain|sorting|permeability|porosity|facies|systems-tract
   const char* layout = "normal";         // --layout normal|flattened-top|flattened-base|wheeler
   const char* grid = "cornerpoints";     // --grid cornerpoints|columns|none
   int width = 1600, height = 900;        // --size WIDTHxHEIGHT
@@ -24,7 +24,9 @@ struct BatchOptions {
 int ParseBatchOptions(int argc, char** argv, BatchOptions& options);
 const char* BatchUsage();
 
-// The whole batch run; returns the exit status (0 success, 1 failure).
+// The whole batch run; returns the exit status (0 success, 1 failure,
+// 128 + the signal when interrupted). Every output asked for is tried even
+// when another fails; a failure ends with the list of what was written.
 int RunBatch(const BatchOptions& options);
 
 // Writers, each returning 1 on success and 0 after reporting the failure.
@@ -35,3 +37,14 @@ int RunBatchFlow(const BatchOptions& options);
 
 // Progress on stderr while the run goes (a terminal only, not with --quiet).
 void ShowBatchProgress(int done, int total);
+// The same bar for a long write: "what" names the units ("time lines").
+void ShowWriteProgress(int done, int total, const char* what);
+extern int gBatchQuiet;  // --quiet: no bars
+// Ends the line of a bar cut short, so that a message starts on its own.
+void EndProgressLine();
+
+// SIGINT, SIGTERM, SIGHUP: the first stops the run at its next safe point
+// and aborts the file being written; a second ends the process at once.
+void InstallBatchSignalHandlers();
+int BatchSignal();  // the signal received, 0 while none
+const char* BatchSignalName(int signal);

@@ -3,13 +3,20 @@
 #include <cstdio>
 
 #include "batch/batch.h"
+#include "files/textfile.h"
 #include "model/parameters.h"
 #include "model/state.h"
-#include "params/textfile.h"
+
+namespace {
+
+// Time lines between two redraws of the bar: about a hundred redraws.
+int ProgressInterval(int frames) { return frames > 100 ? frames / 100 : 1; }
+
+}  // namespace
 
 int WriteCellsTable(const char* path) {
   AtomicSave save;
-  FILE* file = OpenTextFileForWriting(save, path);
+  std::FILE* file = OpenTextFileForWriting(save, path);
   if (!file) return 0;
   static char buffer[1 << 16];
   std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
@@ -18,7 +25,10 @@ int WriteCellsTable(const char* path) {
                       "permeability,class0,class1,class2,class3,class4\n",
                       file) >= 0;
   if (gArraysAllocated) {
-    for (int f = 0; ok && f < gParams.nframes; ++f) {
+    const int frames = gParams.nframes;
+    const int interval = ProgressInterval(frames);
+    for (int f = 0; ok && f < frames; ++f) {
+      if (f % interval == 0) ShowWriteProgress(f, frames, "time lines written");
       for (int n = 0; ok && n <= gParams.nx; ++n) {
         ok = std::fprintf(file, "%d,%d,%.17g,%.17g,%d,%.17g,%.17g,%.17g,%.17g", f, n,
                           gStratFrame[f][n], gErosionThickness[f][n], gFacies[f][n],
@@ -28,6 +38,8 @@ int WriteCellsTable(const char* path) {
         if (ok) ok = std::fputc('\n', file) != EOF;
       }
     }
+    if (ok) ShowWriteProgress(frames, frames, "time lines written");
+    EndProgressLine();
   }
   // A failed write also sets the stream's error flag, which the close reports.
   return CloseWrittenTextFile(save);

@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
     std::fputs(BatchUsage(), stderr);
     return 2;
   }
+  InstallBatchSignalHandlers();
   return RunBatch(options);
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const kProperties[] = {"grain", "sorting", "permeability", "porosity", "facies"};
+const char* const kProperties[] = {"grain", "sorting", "permeability", "porosity", "facies", "systems-tract"};
 const char* const kLayouts[] = {"normal", "flattened-top", "flattened-base", "wheeler"};
 const char* const kGrids[] = {"cornerpoints", "columns", "none"};
 
@@ -65,7 +65,8 @@ const char* BatchUsage() {
          "  --picture FILE           draw the finished section (.png .bmp .tif .emf .svg)\n"
          "  --flow DIR               write the OPM Flow deck into DIR, run flow there, write\n"
          "                           DIR/flow-summary.csv and the final figures to stderr\n"
-         "  --property NAME          grain (default), sorting, permeability, porosity, facies\n"
+         "  --property NAME          grain (default), sorting, permeability, porosity, facies,\n"
+         "                           systems-tract\n"
          "  --layout NAME            normal (default), flattened-top, flattened-base, wheeler\n"
          "  --grid NAME              cornerpoints (default), columns, none\n"
          "  --size WIDTHxHEIGHT      picture size in pixels (default 1600x900)\n"

@@ -2,6 +2,7 @@
 // with the view of ResetView and the property, layout and grid asked for.
 // PNG is written here from gPicture; the other formats go to the picture
 // exports (export/batchpicture.h).
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -22,6 +23,7 @@ DisplayProperty PropertyOf(const char* name) {
   if (std::strcmp(name, "permeability") == 0) return Permeability;
   if (std::strcmp(name, "porosity") == 0) return Porosity;
   if (std::strcmp(name, "facies") == 0) return Facies;
+  if (std::strcmp(name, "systems-tract") == 0) return Tracts;
   return GrainSize;
 }
 
@@ -49,11 +51,14 @@ int WritePng(const char* path) {
   RenderSection(*gPicture);
   gPicture->Flush();
   AtomicSave save;
+  errno = 0;
   if (BeginAtomicSavePath(save, path) && gPicture->SaveImage(AtomicSaveWritePath(save)) &&
       CommitAtomicSave(save))
     return 1;
-  char text[512];
-  std::snprintf(text, sizeof text, "Cannot write picture file %s", path);
+  int error = save.error ? save.error : errno;
+  char text[768];
+  std::snprintf(text, sizeof text, "Cannot write picture file %s%s%s", path, error ? ": " : "",
+                error ? std::strerror(error) : "");
   ShowMessageBox(nullptr, text, "WARNING", MbOk | MbIconExclamation);
   return 0;
 }

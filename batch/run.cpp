@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 
 #include "batch/batch.h"
 #include "display/colours.h"
@@ -13,6 +14,8 @@
 #include "params/paramdialog.h"
 #include "params/paramfile.h"
 #include "platform/msgbox.h"
+#include "platform/qt/picture_qt.h"
+#include "properties/properties.h"
 #include "wells/wells.h"
 
 namespace {
@@ -56,16 +59,142 @@ int LoadParameters(const char* path) {
   EditParamsFromModel();
   if (!ReadParameterFile(path)) return 0;
   ApplyEditParams();
+  ResetView();
   return 1;
 }
 
-int WriteOutputs(const BatchOptions& options) {
-  if (options.cellsFile && !WriteCellsTable(options.cellsFile)) return 0;
-  if (options.wellsFile && !WriteWellFile(options.wellsFile)) return 0;
-  if (options.imexFile && !WriteImexDeck(options.imexFile)) return 0;
-  if (options.eclipseFile && !WriteEclipseDeck(options.eclipseFile)) return 0;
-  if (options.pictureFile && !WriteBatchPicture(options)) return 0;
-  if (options.flowDir && !RunBatchFlow(options)) return 0;
+// One file the run was asked for and what became of it.
+enum OutputState { OutputPending, OutputWritten, OutputFailed, OutputInterrupted };
+struct Output {
+  const char* option;
+  const char* path;
+  OutputState state = OutputPending;
+};
+
+struct Outputs {
+  Output list[8];
+  int count = 0;
+  void Add(const char* option, const char* path) {
+    if (path) list[count++] = {option, path};
+  }
+  Output* Find(const char* option) {
+    for (int i = 0; i < count; ++i)
+      if (std::strcmp(list[i].option, option) == 0) return &list[i];
+    return nullptr;
+  }
+};
+
+Outputs ListOutputs(const BatchOptions& o) {
+  Outputs outputs;
+  outputs.Add("--save-params", o.saveParamsFile);
+  outputs.Add("--cells", o.cellsFile);
+  outputs.Add("--wells", o.wellsFile);
+  outputs.Add("--imex", o.imexFile);
+  outputs.Add("--eclipse", o.eclipseFile);
+  outputs.Add("--picture", o.pictureFile);
+  outputs.Add("--flow", o.flowDir);
+  return outputs;
+}
+
+const Output* gWriting = nullptr;  // the output being written, for the signal's report
+MessageBoxHandler gBoxes = nullptr;
+
+// A writer's failure box is shown unless a signal caused the failure: the
+// report of the signal says that instead.
+int BoxUnlessSignalled(WindowHandle owner, const char* text, const char* caption, int flags) {
+  if (BatchSignal()) return IdOk;
+  return gBoxes(owner, text, caption, flags);
+}
+
+// Writes one output unless a signal came; records the outcome.
+void WriteOutput(Output* output, int (*write)(const BatchOptions&), const BatchOptions& options) {
+  if (!output || BatchSignal()) return;
+  gWriting = output;
+  gBoxes = SetMessageBoxHandler(BoxUnlessSignalled);
+  int written = write(options);
+  SetMessageBoxHandler(gBoxes);
+  if (BatchSignal()) {
+    output->state = written ? OutputWritten : OutputInterrupted;
+    if (written) gWriting = nullptr;
+  } else {
+    output->state = written ? OutputWritten : OutputFailed;
+    gWriting = nullptr;
+  }
+}
+
+int WriteSavedParams(const BatchOptions& o) {
+  EditParamsFromModel();
+  return WriteParameterFile(o.saveParamsFile);
+}
+int WriteCells(const BatchOptions& o) { return WriteCellsTable(o.cellsFile); }
+int WriteWells(const BatchOptions& o) { return WriteWellFile(o.wellsFile); }
+int WriteImex(const BatchOptions& o) { return WriteImexDeck(o.imexFile); }
+int WriteEclipse(const BatchOptions& o) { return WriteEclipseDeck(o.eclipseFile); }
+
+void WriteRunOutputs(Outputs& outputs, const BatchOptions& options) {
+  WriteOutput(outputs.Find("--cells"), WriteCells, options);
+  WriteOutput(outputs.Find("--wells"), WriteWells, options);
+  WriteOutput(outputs.Find("--imex"), WriteImex, options);
+  WriteOutput(outputs.Find("--eclipse"), WriteEclipse, options);
+  WriteOutput(outputs.Find("--picture"), WriteBatchPicture, options);
+  WriteOutput(outputs.Find("--flow"), RunBatchFlow, options);
+}
+
+// After a failure or a signal: what was written and what not, one line
+// each, on stderr. Nothing when every output was written.
+void ReportOutputs(const Outputs& outputs, int runRefused) {
+  int written = 0, failed = 0;
+  for (int i = 0; i < outputs.count; ++i) {
+    written += outputs.list[i].state == OutputWritten;
+    failed += outputs.list[i].state == OutputFailed;
+  }
+  if (!BatchSignal() && failed == 0 && !(runRefused && outputs.count > written)) return;
+  for (int i = 0; i < outputs.count; ++i) {
+    const Output& o = outputs.list[i];
+    const char* what = o.state == OutputWritten       ? "written"
+                       : o.state == OutputFailed      ? "FAILED"
+                       : o.state == OutputInterrupted ? "not written (interrupted; an existing file is unchanged)"
+                                                      : "not written";
+    std::fprintf(stderr, "tarnek-batch: %s %s: %s\n", o.option, o.path, what);
+  }
+  std::fprintf(stderr, "tarnek-batch: %d of %d outputs written\n", written, outputs.count);
+}
+
+// The line a signal leaves: where it came and what was finished.
+void ReportSignal(int runFinished) {
+  int signal = BatchSignal();
+  EndProgressLine();
+  if (gWriting)
+    std::fprintf(stderr, "tarnek-batch: stopped by %s while writing %s %s (the run had finished)\n",
+                 BatchSignalName(signal), gWriting->option, gWriting->path);
+  else if (runFinished)
+    std::fprintf(stderr, "tarnek-batch: stopped by %s after the run had finished\n",
+                 BatchSignalName(signal));
+  else
+    std::fprintf(stderr, "tarnek-batch: stopped by %s during the run, at model time %ld of %ld: the run was not finished\n",
+                 BatchSignalName(signal), static_cast<long>(gTimePassed),
+                 static_cast<long>(gParams.end_of_tms));
+}
+
+// The whole run; 1 when the model holds a finished run.
+int LoadAndRun(const BatchOptions& options, Outputs& outputs) {
+  if (!PrepareRun()) return 0;
+  if (options.paramsFile && !LoadParameters(options.paramsFile)) return 0;
+  // The curve options override the curves a parameter file names.
+  if (options.seaLevelFile && !ReadCurveFile(options.seaLevelFile, SeaLevelCurve, &gSeaLevelCurve))
+    return 0;
+  if (options.supplyFile && !ReadCurveFile(options.supplyFile, SupplyCurve, &gSupplyCurve)) return 0;
+  WriteOutput(outputs.Find("--save-params"), WriteSavedParams, options);
+  // A refused preparation after a load has been reported by the load's OK
+  // already; it is not reported a second time.
+  if (!gArraysAllocated || !PrepareRun() || !WaveBaseTest() || !PrepareRun()) return 0;
+  if (BatchSignal()) return 0;
+  RunHooks hooks{};
+  hooks.livePlotStep = ProgressStep;
+  SetRunHooks(hooks);
+  SimulateRun();
+  if (BatchSignal() || !gSimDone.load()) return 0;
+  if (!gQuiet) ShowBatchProgress(gParams.nframes - 1, gParams.nframes - 1);
   return 1;
 }
 
@@ -73,24 +202,21 @@ int WriteOutputs(const BatchOptions& options) {
 
 int RunBatch(const BatchOptions& options) {
   gQuiet = options.quiet;
+  gBatchQuiet = options.quiet;
+  SetPropertyPass(ComputeColumnsProperties);
+  InstallQtPictureSurface();
   SetStartupDefaults(options);
-  if (!PrepareRun()) return 1;
-  if (options.paramsFile && !LoadParameters(options.paramsFile)) return 1;
-  // The curve options override the curves a parameter file names.
-  if (options.seaLevelFile && !ReadCurveFile(options.seaLevelFile, SeaLevelCurve, &gSeaLevelCurve))
-    return 1;
-  if (options.supplyFile && !ReadCurveFile(options.supplyFile, SupplyCurve, &gSupplyCurve)) return 1;
-  if (options.saveParamsFile) {
-    EditParamsFromModel();
-    if (!WriteParameterFile(options.saveParamsFile)) return 1;
+  Outputs outputs = ListOutputs(options);
+  int finished = LoadAndRun(options, outputs);
+  if (finished) WriteRunOutputs(outputs, options);
+  if (BatchSignal()) {
+    ReportSignal(finished);
+    ReportOutputs(outputs, 1);
+    return 128 + BatchSignal();
   }
-  // A refused preparation after a load has been reported by the load's OK
-  // already; it is not reported a second time.
-  if (!gArraysAllocated || !PrepareRun() || !WaveBaseTest() || !PrepareRun()) return 1;
-  RunHooks hooks{};
-  hooks.livePlotStep = ProgressStep;
-  SetRunHooks(hooks);
-  SimulateRun();
-  if (!gQuiet) ShowBatchProgress(gParams.nframes - 1, gParams.nframes - 1);
-  return WriteOutputs(options) ? 0 : 1;
+  ReportOutputs(outputs, !finished);
+  if (!finished) return 1;
+  for (int i = 0; i < outputs.count; ++i)
+    if (outputs.list[i].state != OutputWritten) return 1;
+  return 0;
 }

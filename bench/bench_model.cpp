@@ -15,6 +15,7 @@ void Defaults() {
   wavebase = 20.0;
   SetModelDefaults();
   SetRunHooks(RunHooks{});
+  SetPropertyPass(ComputeColumnsProperties);
 }
 
 double PeakRssBytes() {

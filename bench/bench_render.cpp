@@ -11,6 +11,8 @@
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "platform/qt/picture_qt.h"
+#include "properties/properties.h"
 #include "wells/wells.h"
 
 namespace {
@@ -29,7 +31,9 @@ int PrepareFinishedRun(int nx, int endOfTime, int dt) {
   gParams.end_of_tms = endOfTime;
   gParams.dt = dt;
   if (!PrepareRun() || !WaveBaseTest() || !PrepareRun()) return 0;
+  SetPropertyPass(ComputeColumnsProperties);
   SimulateRun();
+  InstallQtPictureSurface();
   ResetView();
   CreateDrawingResources();
   return gPicture != nullptr;

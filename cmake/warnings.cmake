@@ -11,6 +11,18 @@ elseif(TARNEK_SANITIZE STREQUAL "thread")
   add_link_options(-fsanitize=thread)
 endif()
 
+# The fuzz build (tests/fuzz): every library with coverage for libFuzzer and
+# ASan/UBSan, so that the fuzzers link the project's own libraries.
+option(TARNEK_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+if(TARNEK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TARNEK_FUZZ needs clang (CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # A static library per subsystem folder.
 function(tarnek_library name)
   set(sources ${ARGN})

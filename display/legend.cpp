@@ -6,6 +6,7 @@
 
 #include "display/colours.h"
 #include "display/overlays.h"
+#include "display/sequence.h"
 #include "display/view.h"
 #include "model/state.h"
 
@@ -26,6 +27,7 @@ ScaleLegend LegendOf(DisplayProperty property) {
     case Permeability: return {"Permeability", "%7.0f", gView.permMin, gView.permMax};
     case Porosity: return {"Porosity", "%4.2f", gView.poroMin, gView.poroMax};
     case Facies: return {"Facies", nullptr, 0.0, 0.0};
+    case Tracts: return {"Systems tract", nullptr, 0.0, 0.0};
     default: return {"Median grain size", "%5.0f", gView.grainMin, gView.grainMax};
   }
 }
@@ -69,6 +71,8 @@ void DrawLegend(DrawSurface& surface) {
   const ScaleLegend legend = LegendOf(gView.property);
   if (gView.property == Facies)
     DrawFaciesSwatches(surface);
+  else if (gView.property == Tracts)
+    DrawTractLegend(surface);
   else
     DrawColourBar(surface, legend);
   surface.SelectFont(gFontLarge);

@@ -27,7 +27,12 @@ int CurvePoints(int count) {
 std::unique_ptr<PointI[]> AllocateCurve(int count) {
   if (count <= 0) return nullptr;
   std::unique_ptr<PointI[]> points(new (std::nothrow) PointI[static_cast<size_t>(count)]);
-  if (!points) ReportOutOfMemory("curve");
+  if (!points) {
+    char advice[160];
+    std::snprintf(advice, sizeof advice, "%zu bytes were asked for.\nReduce nx.",
+                  static_cast<size_t>(count) * sizeof(PointI));
+    ReportOutOfMemoryAdvice("curve", advice);
+  }
   return points;
 }
 

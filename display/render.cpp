@@ -8,8 +8,10 @@
 #include <shared_mutex>
 #include <vector>
 
+#include "analysis/tracts.h"
 #include "display/colours.h"
 #include "display/overlays.h"
+#include "display/sequence.h"
 #include "display/trunc.h"
 #include "display/view.h"
 #include "model/parameters.h"
@@ -23,6 +25,23 @@ namespace {
 constexpr double kMinDeposit = 0.00001;  // m; thinner deposits count as none
 
 PictureCopyHook gCopyHook = nullptr;
+
+// The "Systems tract" property: the run's steps (tract of every row) and
+// key surfaces, taken under the model lock at the start of each render.
+// Its fills are slots from kTractSlot on, past the brush table.
+constexpr int kTractSlot = kBrushSlots;
+std::vector<TrajectoryStep> gSteps;
+std::vector<KeySurfaceLine> gSurfaces;
+
+const Brush& SlotBrush(int slot) {
+  return slot >= kTractSlot ? TractBrush(static_cast<SystemsTract>(slot - kTractSlot)) : gBrush[slot];
+}
+
+int TractSlot(int i) {
+  const size_t row = static_cast<size_t>(i);
+  return row < gSteps.size() && gSteps[row].tract != TractNone ? kTractSlot + gSteps[row].tract
+                                                              : kSlotNoDeposition;
+}
 
 // The node range the renderer may read: cells of firstNode .. lastNode - 1
 // held inside 0 .. nx, and neighbours taken at the nearest node inside.
@@ -122,6 +141,7 @@ int CellSlot(int i, int j, int s, int current) {
     case Sorting: return ColourIndex(gSorting[i][s], v.sortMin, v.sortMax);
     case Permeability: return ColourIndex(gPerm[i][s], v.permMin, v.permMax);
     case Porosity: return ColourIndex(gPoro[i][s], v.poroMin, v.poroMax);
+    case Tracts: return TractSlot(i);
     default: return current;
   }
 }
@@ -166,7 +186,7 @@ void DrawCells(DrawSurface& surface, const Geometry& g, int rows) {
       const int next = CellSlot(i, j, s, slot);
       if (next != slot) {
         slot = next;
-        surface.SelectBrush(gBrush[slot]);
+        surface.SelectBrush(SlotBrush(slot));
       }
       const size_t kk = static_cast<size_t>(k);
       const int xl = g.xHalf[kk], xr = g.xHalf[kk + 1];
@@ -254,9 +274,13 @@ void RenderSection(DrawSurface& surface) {
     BuildGeometry(g);
     const int rows = (gSimDone && gView.gridDisplay != None) ? gParams.nframes : 1;
     for (int k = 0; k < g.Cells(); ++k) DrawBaseTick(surface, g, k);
+
+    const bool tracts = gView.property == Tracts && gSimDone;
+    if (tracts) TrajectoryOfRun(gSteps, gSurfaces);
     DrawCells(surface, g, rows);
 
     if (gView.layout != Wheeler && gView.gridDisplay != None) DrawTimeLines(surface, g);
+    if (tracts) DrawSequenceOverlays(surface, gSteps, gSurfaces);
     if (gView.layout != Wheeler) {
       if (gView.plotImportedWells && gWellsImported)
         for (int k = 1; k <= 3; ++k) DrawImportedWell(surface, k);

@@ -201,6 +201,7 @@ int SetDisplayPropertyFromCommand(int commandId) {
     case kCmdPermeability: property = Permeability; break;
     case kCmdPorosity: property = Porosity; break;
     case kCmdFacies: property = Facies; break;
+    case kCmdSystemsTract: property = Tracts; break;
     default: return 0;
   }
   std::lock_guard<std::mutex> guard(gPictureLock);

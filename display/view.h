@@ -4,7 +4,14 @@
 #pragma once
 #include <cstdint>
 
-enum DisplayProperty : int32_t { GrainSize = 0, Sorting = 1, Permeability = 2, Porosity = 3, Facies = 4 };
+enum DisplayProperty : int32_t {
+  GrainSize = 0,
+  Sorting = 1,
+  Permeability = 2,
+  Porosity = 3,
+  Facies = 4,
+  Tracts = 5,  // "Systems tract": the tract of each cell's step, key surfaces, trajectory
+};
 enum PlotLayout : int16_t { Normal = 0, FlattenedToTop = 1, FlattenedToBase = 2, Wheeler = 3 };
 enum GridDisplay : int16_t { Cornerpoints = 1, Columns = 2, None = 3 };
 enum MouseMode : int32_t { Idle = 0, ZoomIn = 1, ZoomOut = 3 };
@@ -59,15 +66,16 @@ constexpr int kCmdPermeability = 11857;
 constexpr int kCmdSorting = 11859;
 constexpr int kCmdPorosity = 11860;
 constexpr int kCmdFacies = 11870;
+constexpr int kCmdSystemsTract = 11910;
 
 // Sets gView.property from a property command id; 1 when the id is one of
-// the five, else 0 and nothing changes.
+// the six, else 0 and nothing changes.
 int SetDisplayPropertyFromCommand(int commandId);
 // The Display menu's property items: the menu's check marks through the
-// hook below (all five unchecked, the chosen one checked), the property,
+// hook below (all unchecked, the chosen one checked), the property,
 // then RefreshPicture.
 void SelectDisplayProperty(int commandId);
 // Installed by the desktop program: check commandId and uncheck the other
-// four property items; nullptr (the default) does nothing.
+// property items; nullptr (the default) does nothing.
 using PropertyMenuCheckHook = void (*)(int commandId);
 void SetPropertyMenuCheckHook(PropertyMenuCheckHook hook);

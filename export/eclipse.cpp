@@ -20,10 +20,12 @@
 #include "export/eclipse.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "export/imex.h"
 #include "files/atomicsave.h"
+#include "files/filenames.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
@@ -41,8 +43,6 @@ constexpr double kPerfPermeability = 100.0;   // mD, perforated only if more per
 constexpr double kKPaPerBar = 100.0;
 constexpr int kValuesPerLine = 8;             // keeps data lines well below 132 characters
 constexpr const char* kCaption = "OPM Flow";
-
-char gEclipseFileName[kFileNameSize];
 
 // The IMEX PVT table (SI): pressure kPa, oil FVF, oil viscosity cP.
 struct PvtRow {
@@ -366,9 +366,10 @@ void WriteSchedule(FILE* out, const Section& s) {
   std::fprintf(out, "/\n\nEND\n");
 }
 
-void ReportWriteFailure(const char* path) {
-  char text[kFileNameSize + 100];
-  std::snprintf(text, sizeof text, "Could not write the OPM Flow deck\n%s", path);
+void ReportWriteFailure(const char* path, int error) {
+  char text[kFileNameSize + 200];
+  std::snprintf(text, sizeof text, "Could not write the OPM Flow deck\n%s%s%s", path,
+                error ? "\n" : "", error ? std::strerror(error) : "");
   ShowMessageBox(gMainWindow, text, "WARNING", MbOk | MbIconError);
 }
 
@@ -380,7 +381,7 @@ int WriteEclipseDeck(const char* path) {
   AtomicSave save;
   FILE* out = BeginAtomicSave(save, path, "w");
   if (!out) {
-    ReportWriteFailure(path);
+    ReportWriteFailure(path, save.error);
     return 0;
   }
   WriteHeader(out, s);
@@ -393,7 +394,7 @@ int WriteEclipseDeck(const char* path) {
   // The deck replaces the old one only when written whole: a partial deck
   // would not run, and the old one is kept.
   if (!CommitAtomicSave(save)) {
-    ReportWriteFailure(path);
+    ReportWriteFailure(path, save.error);
     return 0;
   }
   return 1;

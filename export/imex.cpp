@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/filenames.h"
+#include "files/textfile.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
-#include "params/filenames.h"
-#include "params/textfile.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
@@ -365,7 +365,12 @@ int ChooseImexFile(WindowHandle owner) {
 
 int WriteImexDeck(const char* path) {
   if (gParams.nframes > kImexMaxFrames) {
-    ReportOutOfMemory("Cv");
+    char advice[200];
+    std::snprintf(advice, sizeof advice,
+                  "The IMEX deck takes at most %d time lines; this run has %d.\n"
+                  "Reduce the number of time lines (end time / dt).",
+                  kImexMaxFrames, static_cast<int>(gParams.nframes));
+    ReportOutOfMemoryAdvice("Cv", advice);
     return 0;
   }
   if (!gArraysAllocated || gParams.nframes < 1) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 
 #include "display/colours.h"
 #include "display/render.h"
@@ -17,7 +18,7 @@
 #include "export/capture.h"
 #include "export/svg.h"
 #include "files/atomicsave.h"
-#include "params/filenames.h"
+#include "files/filenames.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "platform/screen.h"
@@ -31,14 +32,21 @@ constexpr size_t kBitmapPiece = 32767;  // bytes per write of a BMP file
 constexpr uint32_t kTiffRowRequest = 65535;
 
 // The box for a picture file that could not be created or written.
-void ReportPictureWriteFailure(const char* name) {
-  char text[kFileNameSize + 64];
-  std::snprintf(text, sizeof text, "Could not write the picture file %s", name);
+// The reason of a failed save: its own record, else what the library's
+// failing call left in errno.
+int SaveFailure(const AtomicSave& save, int error) { return save.error ? save.error : error; }
+
+// The box for a picture file that could not be created or written, with
+// the system's reason as its second line.
+void ReportPictureWriteFailure(const char* name, int error) {
+  char text[kFileNameSize + 160];
+  std::snprintf(text, sizeof text, "Could not write the picture file %s%s%s", name,
+                error ? "\n" : "", error ? std::strerror(error) : "");
   ShowMessageBox(gMainWindow, text, "WARNING", MbIconWarning);
 }
 
-void TiffBox(WindowHandle owner, const char* text) {
-  ShowMessageBox(owner, text, "TIFF Write Error", MbIconWarning);
+void TiffBox(WindowHandle owner, const char* text, const std::string& detail = std::string()) {
+  ShowMessageBoxDetail(owner, text, detail.c_str(), "TIFF Write Error", MbIconWarning);
 }
 
 // Writes size bytes in pieces of at most kBitmapPiece; 0 at the first
@@ -109,7 +117,7 @@ int SetTiffColourMap(TIFF* tif, const uint8_t* dib, const DibHeader& header, Win
 // Writes the rows top first, one strip of rowsPerStrip rows at a time. 0
 // after a box.
 int WriteTiffStrips(TIFF* tif, const uint8_t* dib, const DibHeader& header, uint32_t rowsPerStrip,
-                    WindowHandle owner) {
+                    WindowHandle owner, const char* name) {
   int palette = header.bitCount <= 8;
   size_t scanline = static_cast<size_t>(TIFFScanlineSize(tif));
   size_t stride = (scanline + 3) / 4 * 4;
@@ -140,9 +148,10 @@ int WriteTiffStrips(TIFF* tif, const uint8_t* dib, const DibHeader& header, uint
     }
     remaining -= rows;
     if (TIFFWriteEncodedStrip(tif, strip, buffer, static_cast<tmsize_t>(rows * scanline)) < 0) {
+      int error = errno;
       std::free(buffer);
       TIFFClose(tif);
-      TiffBox(owner, "Error Writing to TIFF File");
+      TiffBox(owner, "Error Writing to TIFF File", PathAndReason(name, error));
       return 0;
     }
   }
@@ -150,9 +159,10 @@ int WriteTiffStrips(TIFF* tif, const uint8_t* dib, const DibHeader& header, uint
   // The directory reaches the file only when it is flushed: a full disk
   // shows here, and TIFFClose alone would hide it.
   int flushed = TIFFFlush(tif);
+  int error = errno;
   TIFFClose(tif);
   if (!flushed) {
-    TiffBox(owner, "Error Writing to TIFF File");
+    TiffBox(owner, "Error Writing to TIFF File", PathAndReason(name, error));
     return 0;
   }
   return 1;
@@ -186,16 +196,18 @@ int WriteDibAsBitmap(const uint8_t* dib, const char* name) {
   AtomicSave save;
   FILE* file = BeginAtomicSave(save, name, "wb");
   if (!file) {
-    ShowMessageBox(nullptr, "OpenFile() failed!", nullptr, MbOk);
+    ShowMessageBoxDetail(nullptr, "OpenFile() failed!", PathAndReason(name, save.error).c_str(),
+                         nullptr, MbOk);
     SetCursorShape(CursorArrow);
     return 0;
   }
   // Pieces straight to the descriptor; the stream holds nothing.
   int fd = save.fd;
   int written = WritePieces(fd, fileHeader, sizeof fileHeader) && WritePieces(fd, dib, dibSize);
+  int error = written ? 0 : errno ? errno : ENOSPC;  // a short write is a full disk
   written = written ? CommitAtomicSave(save) : 0;
   SetCursorShape(CursorArrow);
-  if (!written) ReportPictureWriteFailure(name);
+  if (!written) ReportPictureWriteFailure(name, SaveFailure(save, error));
   return written;
 }
 
@@ -214,11 +226,13 @@ int WriteDibAsTiff(const uint8_t* dib, const char* name, WindowHandle owner) {
   DibHeader header = ReadDibHeader(dib);
   int palette = header.bitCount <= 8;
   AtomicSave save;
+  errno = 0;
   TIFF* tif = BeginAtomicSavePath(save, name) ? TIFFOpen(AtomicSaveWritePath(save), "w") : nullptr;
   if (!tif) {
+    int error = SaveFailure(save, errno);
     char text[kFileNameSize + 32];
     std::snprintf(text, sizeof text, "Failed to open %s", name);
-    TiffBox(nullptr, text);
+    TiffBox(nullptr, text, PathAndReason(name, error));
     return 0;
   }
   int samples = palette ? 1 : 3;
@@ -242,9 +256,9 @@ int WriteDibAsTiff(const uint8_t* dib, const char* name, WindowHandle owner) {
     TIFFClose(tif);
     return 0;
   }
-  if (!WriteTiffStrips(tif, dib, header, rowsPerStrip, owner)) return 0;
+  if (!WriteTiffStrips(tif, dib, header, rowsPerStrip, owner, name)) return 0;
   if (!CommitAtomicSave(save)) {
-    TiffBox(owner, "Error Writing to TIFF File");
+    TiffBox(owner, "Error Writing to TIFF File", PathAndReason(name, save.error));
     return 0;
   }
   return 1;
@@ -266,12 +280,13 @@ int WriteMetafile(const char* name, const MetafileFrame& frame) {
   MetafileSurface* metafile =
       BeginAtomicSavePath(save, name) ? CreateMetafileSurface(AtomicSaveWritePath(save), frame) : nullptr;
   if (!metafile) {
-    ReportPictureWriteFailure(name);
+    ReportPictureWriteFailure(name, SaveFailure(save, errno));
     return 0;
   }
+  errno = 0;
   RenderVector(MetafileDrawSurface(metafile));
   if (!CloseMetafileSurface(metafile) || !CommitAtomicSave(save)) {
-    ReportPictureWriteFailure(name);
+    ReportPictureWriteFailure(name, SaveFailure(save, errno));
     return 0;
   }
   return 1;
@@ -282,12 +297,13 @@ int WriteSvgFile(const char* name, int width, int height) {
   SvgSurface* svg =
       BeginAtomicSavePath(save, name) ? CreateSvgSurface(AtomicSaveWritePath(save), width, height) : nullptr;
   if (!svg) {
-    ReportPictureWriteFailure(name);
+    ReportPictureWriteFailure(name, SaveFailure(save, errno));
     return 0;
   }
+  errno = 0;
   RenderVector(SvgDrawSurface(svg));
   if (!CloseSvgSurface(svg) || !CommitAtomicSave(save)) {
-    ReportPictureWriteFailure(name);
+    ReportPictureWriteFailure(name, SaveFailure(save, errno));
     return 0;
   }
   return 1;
@@ -300,10 +316,11 @@ int WritePngFile(const char* name) {
     std::lock_guard<std::mutex> hold(gPictureLock);
     gPicture->Flush();
     SetCursorShape(CursorWait);
+    errno = 0;
     written = gPicture->SaveImage(AtomicSaveWritePath(save)) && CommitAtomicSave(save);
     SetCursorShape(CursorArrow);
   }
-  if (!written) ReportPictureWriteFailure(name);
+  if (!written) ReportPictureWriteFailure(name, gPicture ? SaveFailure(save, errno) : 0);
   return written;
 }
 

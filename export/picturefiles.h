@@ -18,7 +18,7 @@ enum PictureFileType {
 };
 
 // The type last chosen in the dialog, PictureMetafile at start-up; the name
-// last chosen is gPictureFileName (params/filenames.h).
+// last chosen is gPictureFileName (files/filenames.h).
 extern int gPictureFilterIndex;
 
 // The command (only while the model arrays are allocated): dialog, then the

@@ -22,6 +22,8 @@ struct Slot {
 };
 Slot gSlots[kSlots];
 std::atomic<unsigned> gCounter{0};
+std::atomic<int> gInterrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal path needs lock-free atomics");
 
 int ClaimSlot(const std::string& path) {
   if (path.size() >= PATH_MAX) return -1;
@@ -102,6 +104,10 @@ int Prepare(AtomicSave& save, const char* path, int* fd) {
   save.direct = save.error = save.keepMode = 0;
   save.mode = save.owner = save.group = 0;
   *fd = -1;
+  if (gInterrupted.load()) {
+    save.error = EINTR;
+    return 0;
+  }
   if (!path || !*path) {
     save.error = ENOENT;
     return 0;
@@ -185,6 +191,10 @@ int Finish(AtomicSave& save) {
 ssize_t StreamWrite(void* cookie, const char* data, size_t size) {
   auto* save = static_cast<AtomicSave*>(cookie);
   size_t done = 0;
+  if (gInterrupted.load()) {
+    if (!save->error) save->error = EINTR;
+    return 0;
+  }
   while (done < size) {
     ssize_t n = ::write(save->fd, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
@@ -218,6 +228,10 @@ FILE* OpenStream(AtomicSave& save, int fd) {
 }
 
 int Rename(AtomicSave& save) {
+  if (gInterrupted.load()) {
+    save.error = EINTR;
+    return 0;
+  }
   if (save.direct) return 1;
   if (std::rename(save.temporary.c_str(), save.target.c_str()) != 0) {
     save.error = errno;
@@ -299,6 +313,10 @@ void RemoveAtomicSaveTemporaries() {
   for (Slot& slot : gSlots)
     if (slot.state.load() == 2) unlink(slot.path);
 }
+
+void InterruptAtomicSaves() { gInterrupted.store(1); }
+void ResumeAtomicSaves() { gInterrupted.store(0); }
+int AtomicSavesInterrupted() { return gInterrupted.load(); }
 
 int AtomicSavesOpen() {
   for (const Slot& slot : gSlots)

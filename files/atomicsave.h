@@ -87,5 +87,13 @@ void AbortAtomicSave(AtomicSave& save);
 // for a signal handler that is about to end the process.
 void RemoveAtomicSaveTemporaries();
 
+// Makes every save from now on fail (error EINTR) at its next write or at
+// its commit, so that it removes its temporary and leaves the target alone:
+// what a signal handler calls to abort the current write. Async-signal-safe.
+void InterruptAtomicSaves();
+// Ends that state again (tests).
+void ResumeAtomicSaves();
+int AtomicSavesInterrupted();
+
 // 1 when a temporary of an unfinished save exists (for tests and reports).
 int AtomicSavesOpen();

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "files/textfile.h"
 #include "flow/flowrun.h"
-#include "params/textfile.h"
 
 namespace {
 

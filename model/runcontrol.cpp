@@ -36,15 +36,16 @@
 #include "model/state.h"
 #include "model/timestep.h"
 #include "platform/msgbox.h"
-#include "properties/properties.h"
 
 std::atomic<int32_t> gRunState{RunIdle};
 std::atomic<int32_t> gSimDone{0};
 std::atomic<int16_t> gDelay{0};
+std::atomic<int32_t> gStopSignal{0};
 
 namespace {
 
 RunHooks gHooks{};
+PropertyPass gPropertyPass = nullptr;
 std::thread gWorkerThread;
 
 std::mutex gControlMutex;
@@ -61,13 +62,13 @@ void CallHook(void (*hook)()) {
 
 // With the lock held: wait while paused. 1 to go on, 0 when stopped.
 int HoldWhilePaused(std::unique_lock<std::mutex>& lock) {
-  while (gRunState.load() == RunPaused && !gStopRequested) {
+  while (gRunState.load() == RunPaused && !gStopRequested && !gStopSignal.load()) {
     ++gHeldWorkers;
     gControlChanged.notify_all();
     gControlChanged.wait(lock);
     --gHeldWorkers;
   }
-  return gStopRequested ? 0 : 1;
+  return gStopRequested || gStopSignal.load() ? 0 : 1;
 }
 
 int SafePoint() {
@@ -137,7 +138,7 @@ int ComputeSectionProperties() {
       const int first = block * blockNodes;
       const int last = first + blockNodes - 1 < nodes - 1 ? first + blockNodes - 1 : nodes - 1;
       std::shared_lock<std::shared_mutex> model(gModelLock);
-      ComputeColumnsProperties(static_cast<int16_t>(first), static_cast<int16_t>(last));
+      gPropertyPass(static_cast<int16_t>(first), static_cast<int16_t>(last));
     }
   };
 
@@ -161,7 +162,7 @@ int ComputeSectionProperties() {
   for (unsigned h = 0; h < started; ++h) helpers[h].join();
   CountWorker(+1);
   std::lock_guard<std::mutex> lock(gControlMutex);
-  return gStopRequested ? 0 : 1;
+  return gStopRequested || gStopSignal.load() ? 0 : 1;
 }
 
 // gTimePassed is written here on the run thread while a redraw on the
@@ -243,9 +244,20 @@ void SimulationThread() {
 
 int OnRunThread() { return gRunActive && std::this_thread::get_id() == gRunThreadId; }
 
+// A run without the property pass would end with empty properties, so it
+// is refused (a program or test that forgot SetPropertyPass).
+int HavePropertyPass() {
+  if (gPropertyPass) return 1;
+  ShowMessageBox(gMainWindow, "No end-of-run property pass is installed: the run is refused.",
+                 "Error", MbOk | MbIconExclamation);
+  return 0;
+}
+
 }  // namespace
 
 void SetRunHooks(const RunHooks& hooks) { gHooks = hooks; }
+
+void SetPropertyPass(PropertyPass pass) { gPropertyPass = pass; }
 
 int WaveBaseTest() {
   if (!gArraysAllocated) return 0;
@@ -279,6 +291,7 @@ int WaveBaseTest() {
 
 void SimulateRun() {
   if (!gArraysAllocated) return;
+  if (!HavePropertyPass()) return;
   {
     std::lock_guard<std::mutex> lock(gControlMutex);
     if (gRunActive) return;  // a run is going on its thread
@@ -294,6 +307,7 @@ void SimulateRun() {
 
 void Run() {
   if (gRunState.load() != RunIdle) return;
+  if (!HavePropertyPass()) return;
   WaitForRunThread();  // the thread of the last run has ended or is ending
   if (!PrepareRun()) return;
   if (!WaveBaseTest()) return;

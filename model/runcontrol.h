@@ -14,6 +14,9 @@ enum RunState : int32_t { RunIdle = 0, RunRunning = 1, RunPaused = 2 };
 extern std::atomic<int32_t> gRunState;  // RunState; written by the commands and the thread
 extern std::atomic<int32_t> gSimDone;   // 1 when the model holds a finished or stopped run
 extern std::atomic<int16_t> gDelay;     // ms slept after each step; 0 no sleep; Delay dialog
+// Set by a signal handler (it cannot take the control lock that Stop
+// needs): the run ends at its next safe point, as after Stop.
+extern std::atomic<int32_t> gStopSignal;
 
 // The run-thread hooks (livePlotStart, livePlotStep, setWaitCursor,
 // runFinished) run on the simulation thread and must not wait for the
@@ -39,6 +42,14 @@ struct RunHooks {
 
 // Installs the hooks; members left nullptr do nothing.
 void SetRunHooks(const RunHooks& hooks);
+
+// The end-of-run property pass over the columns first .. last, called on
+// the run thread and its helpers with disjoint ranges (the properties
+// library's ComputeColumnsProperties). The model knows no properties, so
+// the program, the batch tool and tests install it; Run and SimulateRun
+// refuse with an "Error" box while none is installed.
+using PropertyPass = void (*)(int16_t first, int16_t last);
+void SetPropertyPass(PropertyPass pass);
 
 // The Run command: prepare, wave-base test, prepare again, start the thread.
 void Run();

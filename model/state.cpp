@@ -17,8 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/memory.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
+#include "model/curves.h"
+#include "model/steprecord.h"
 #include "platform/msgbox.h"
 
 std::shared_mutex gModelLock;
@@ -53,6 +56,7 @@ size_t gNodes = 0;    // N = nx + 2
 size_t gClasses = 0;  // C = nGrSz
 
 const char* gFailingItem = nullptr;  // test hook: the item whose allocation fails
+double gRefused = 0;                 // bytes of the last refused allocation, for its report
 
 // Zero-filled blocks. Large ones are mapped straight from the system (zero
 // pages, no clearing pass) and offered huge pages, which makes touching
@@ -62,6 +66,7 @@ constexpr size_t kBlockHeader = 64;            // keeps the alignment of the blo
 constexpr size_t kMapThreshold = 1u << 22;     // bytes, 4 MB
 
 void* Allocate(const char* item, size_t count, size_t size) {
+  gRefused = static_cast<double>(count) * static_cast<double>(size);
   if (gFailingItem && std::strcmp(gFailingItem, item) == 0) return nullptr;
   if (count != 0 && size > (SIZE_MAX - kBlockHeader) / count) return nullptr;
   const size_t total = count * size + kBlockHeader;
@@ -78,6 +83,7 @@ void* Allocate(const char* item, size_t count, size_t size) {
     if (!base) return nullptr;
   }
   std::memcpy(base, &total, sizeof total);
+  gRefused = 0;
   return base + kBlockHeader;
 }
 
@@ -201,23 +207,33 @@ double BytesNeeded() {
   return rows * (nodes * perCell + tables) + nodes * perNode;
 }
 
-double PhysicalMemory() {
-  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || pageSize <= 0) return 0;  // unknown: do not refuse
-  return static_cast<double>(pages) * static_cast<double>(pageSize);
-}
-
 }  // namespace
 
 void SetAllocationFailureForTest(const char* item) { gFailingItem = item; }
 
-void ReportOutOfMemory(const char* item) {
-  char text[512];
+void ReportOutOfMemoryAdvice(const char* item, const char* advice) {
+  char text[1024];
   std::snprintf(text, sizeof text,
                 "An error occurred while trying\nto allocate memory for:\n%s\n"
-                "Free some RAM or buy more RAM.\nIt's inexpensive these days, you know!",
-                item ? item : "");
+                "Free some RAM or buy more RAM.\nIt's inexpensive these days, you know!%s%s",
+                item ? item : "", advice && *advice ? "\n\n" : "", advice ? advice : "");
   ShowMessageBox(gMainWindow, text, "Out of Memory", MbOk | MbIconStop);
+}
+
+void ReportOutOfMemory(const char* item) {
+  char advice[400];
+  char asked[32], whole[32];
+  FormatBytes(gRefused, asked, sizeof asked);
+  FormatBytes(BytesNeeded(), whole, sizeof whole);
+  if (gRefused > 0)
+    std::snprintf(advice, sizeof advice,
+                  "%s were asked for (the whole model needs %s for %zu time lines of %zu nodes).\n"
+                  "Reduce nx or the number of time lines (end time / dt).",
+                  asked, whole, gRows, gNodes);
+  else
+    std::snprintf(advice, sizeof advice, "Reduce nx or the number of time lines (end time / dt).");
+  gRefused = 0;
+  ReportOutOfMemoryAdvice(item, advice);
 }
 
 int AllocateModelArrays() {
@@ -226,13 +242,17 @@ int AllocateModelArrays() {
   gNodes = static_cast<size_t>(gParams.nx) + 2;
   gClasses = static_cast<size_t>(nGrSz);
 
-  // A set larger than the machine's memory is refused before anything is
-  // touched, rather than letting the system kill the process later.
-  const double needed = BytesNeeded(), physical = PhysicalMemory();
-  if (physical > 0 && needed > physical) {
-    char item[160];
-    std::snprintf(item, sizeof item, "the model arrays (%.1f GB; this machine has %.1f GB)",
-                  needed / 1e9, physical / 1e9);
+  // A set larger than the memory this process may still take is refused
+  // before anything is touched, rather than meeting the OOM killer later.
+  const double needed = BytesNeeded();
+  const MemoryRoom room = AvailableMemory();
+  if (room.bytes > 0 && needed > room.bytes) {
+    char item[200], size[32], free[32];
+    FormatBytes(needed, size, sizeof size);
+    FormatBytes(room.bytes, free, sizeof free);
+    std::snprintf(item, sizeof item, "the model arrays (%s needed; %s available, %s)", size,
+                  free, room.limit);
+    gRefused = needed;
     ReportOutOfMemory(item);
     return 0;
   }
@@ -254,6 +274,7 @@ int AllocateModelArrays() {
   if (!AllocateNodes(gdH, "gdH")) return 0;
   if (!AllocateNodes(gTopo, "gTopo")) return 0;
   if (!AllocateClassTable(gSedFlux, "gSedFlux", "gSedFlux")) return 0;
+  if (!AllocateStepRecord(static_cast<int>(gRows))) return 0;
   return 1;
 }
 
@@ -273,6 +294,7 @@ void FreeModelArrays() {
   FreeNodes(gdH);
   FreeNodes(gTopo);
   FreeClassTable(gSedFlux);
+  FreeStepRecord();
 }
 
 int PrepareRun() {
@@ -314,6 +336,7 @@ int PrepareRun() {
   }
 
   gSeaLevel = mean_sl;
+  RecordTimeStep(0, SeaLevelAt(0.0));  // the shoreline of time 0
   gSimDone = 0;
   return 1;
 }

@@ -61,8 +61,11 @@ int AllocateModelArrays();
 void FreeModelArrays();
 // gStratFrame of time lines 0 .. nframes - 1 from begintopo and gErosionThickness.
 void BuildFrames();
-// The "Out of Memory" box naming item.
+// The "Out of Memory" box naming item, followed by the size asked for and
+// what to reduce (nx or the number of time lines).
 void ReportOutOfMemory(const char* item);
+// The same box with another line of advice after its fixed text.
+void ReportOutOfMemoryAdvice(const char* item, const char* advice);
 
 // Test hook: the allocation of the named item (an item name of the
 // allocation table, e.g. "Perms") fails, as if memory had run out.

@@ -1,4 +1,3 @@
-#include "display/view.h"
 #include "model/curves.h"
 #include "model/parameters.h"
 #include "model/state.h"
@@ -17,5 +16,4 @@ void ApplyEditParams() {
   // force then; the grid applied here may be smaller.
   KeepWellsInsideGrid();
   PrepareRun();  // reports its own failures; the dialog does not examine them
-  ResetView();
 }

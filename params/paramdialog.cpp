@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "files/filenames.h"
 #include "model/curves.h"
 #include "params/curvefile.h"
-#include "params/filenames.h"
 #include "params/paramfile.h"
 #include "platform/dialog.h"
 #include "platform/filedialog.h"
@@ -374,7 +374,8 @@ int ChooseParameterFile(WindowHandle owner, const char* title, int save) {
 }
 
 // Reads: ModelParameters (opening). Writes: gEditParams; on OK the model
-// through ApplyEditParams. The caller redraws when the dialog has closed.
+// through ApplyEditParams. The caller resets the view after OK (result 1)
+// and redraws when the dialog has closed.
 int ParameterDialogProc(WindowHandle dialog, unsigned message, int id) {
   if (message == DmInitDialog) {
     EditParamsFromModel();

@@ -13,5 +13,5 @@ int ChooseParameterFile(WindowHandle owner, const char* title, int save);
 
 // What OK does after the controls are read: free the arrays, apply
 // gEditParams to the model, keep the wells inside the new grid, prepare the
-// state and reset the view (the caller redraws).
+// state. The caller resets the view and redraws (the dialog's OK returns 1).
 void ApplyEditParams();

@@ -8,8 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "files/textfile.h"
 #include "params/curvefile.h"
-#include "params/textfile.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 

@@ -2,6 +2,8 @@
 // to the user about a failure; the handler behind it is replaceable so that
 // the batch tool prints to stderr and tests record what was shown.
 #pragma once
+#include <string>
+
 #include "platform/window.h"
 
 enum MessageBoxFlags {
@@ -26,6 +28,18 @@ enum MessageBoxResult {
 // Shows a modal box; caption nullptr means the platform's default title.
 // Returns the button pressed (IdOk, IdYes, IdNo).
 int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, int flags);
+
+// A box whose text the program fixes, with a detail the user also needs (the
+// path and the system's reason): the desktop box shows the text alone, the
+// batch tool's stderr line adds the detail. Handlers that want the detail
+// read MessageBoxDetail() while they run.
+int ShowMessageBoxDetail(WindowHandle owner, const char* text, const char* detail,
+                         const char* caption, int flags);
+// The detail of the box being shown, "" when it has none.
+const char* MessageBoxDetail();
+
+// "path: reason" for a detail line, reason being strerror(error).
+std::string PathAndReason(const char* path, int error);
 
 using MessageBoxHandler = int (*)(WindowHandle owner, const char* text, const char* caption,
                                   int flags);

@@ -1,6 +1,6 @@
 // The off-screen picture: a DrawSurface backed by a true-colour pixel
-// buffer. Created by the platform (Qt raster painting in platform/qt); the
-// display owns the one instance, gPicture.
+// buffer. Created through the factory the program installs (Qt raster
+// painting in platform/qt); the display owns the one instance, gPicture.
 #pragma once
 #include <cstdint>
 #include "platform/surface.h"
@@ -22,6 +22,11 @@ class PictureSurface : public DrawSurface {
   virtual const uint32_t* ScanLine(int y) const = 0;
 };
 
-// Creates a picture of width x height pixels filled white; nullptr when the
-// platform has no picture implementation linked in.
+// Creates a picture of width x height pixels filled white; nullptr when no
+// picture factory is installed.
 PictureSurface* CreatePictureSurface(int width, int height);
+
+// The factory CreatePictureSurface calls, installed by the program at
+// start-up (platform/qt/picture_qt.h); returns the one it replaces.
+using PictureFactory = PictureSurface* (*)(int width, int height);
+PictureFactory SetPictureFactory(PictureFactory factory);

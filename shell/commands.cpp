@@ -61,6 +61,13 @@ void SavePictureCommand() {
                  "WARNING", MbOk | MbIconWarning);
 }
 
+// OK applies the parameters (ApplyEditParams): the view then shows the
+// whole new grid.
+void EditParametersCommand() {
+  if (RunModalDialog(kParameterDialog, gMainWindow, ParameterDialogProc) == 1) ResetView();
+  RefreshPicture();
+}
+
 void ModalThenRedraw(int templateId, DialogProc proc) {
   RunModalDialog(templateId, gMainWindow, proc);
   RefreshPicture();
@@ -77,7 +84,7 @@ void DispatchCommand(int id) {
     case CmdExportEclipse: ExportEclipse(gMainWindow); break;
     case CmdExit: ConfirmExit(); break;
 
-    case CmdParameters: ModalThenRedraw(kParameterDialog, ParameterDialogProc); break;
+    case CmdParameters: EditParametersCommand(); break;
     case CmdDelay: RunModalDialog(kDelayDialog, gMainWindow, DelayDialogProc); break;
     case CmdRun: Run(); break;
     case CmdStop: Stop(); break;

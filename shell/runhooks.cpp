@@ -11,8 +11,10 @@
 #include "display/render.h"
 #include "display/view.h"
 #include "model/runcontrol.h"
+#include "platform/qt/picture_qt.h"
 #include "platform/qt/services_qt.h"
 #include "platform/window.h"
+#include "properties/properties.h"
 #include "shell/artwork.h"
 #include "shell/mainwindow.h"
 #include "shell/shell.h"
@@ -68,6 +70,8 @@ void InstallShellHooks() {
   hooks.refreshPicture = RefreshPicture;
   hooks.runFinished = RunFinished;
   SetRunHooks(hooks);
+  SetPropertyPass(ComputeColumnsProperties);
+  InstallQtPictureSurface();
   SetPictureCopyHook(CopyToWindow);
   SetPropertyMenuCheckHook(CheckPropertyMenuItem);
   SetCursorProvider(ZoomCursorOf);

@@ -3,9 +3,9 @@
 #include <QApplication>
 
 #include "display/view.h"
+#include "files/filenames.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
-#include "params/filenames.h"
 #include "platform/qt/dialog_qt.h"
 #include "platform/qt/screen_qt.h"
 #include "platform/qt/services_qt.h"
@@ -36,6 +36,7 @@ void SetWindowDefaults() {
   gFileName[0] = '\0';
   gImexFileName[0] = '\0';
   gPictureFileName[0] = '\0';
+  gEclipseFileName[0] = '\0';
   wavebase = 20.0;
 }
 

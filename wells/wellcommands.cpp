@@ -1,8 +1,8 @@
 #include <cstdio>
 
+#include "files/filenames.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
-#include "params/filenames.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "wells/wells.h"

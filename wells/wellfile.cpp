@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <string>
 
+#include "files/textfile.h"
 #include "model/parameters.h"
 #include "model/state.h"
-#include "params/textfile.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "wells/wells.h"

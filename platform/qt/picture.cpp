@@ -31,6 +31,7 @@
 #include <utility>
 
 #include "platform/picture.h"
+#include "platform/qt/picture_qt.h"
 
 namespace {
 
@@ -458,9 +459,11 @@ class QtPictureSurface final : public PictureSurface {
   int curX_ = 0, curY_ = 0;
 };
 
-}  // namespace
-
-PictureSurface* CreatePictureSurface(int width, int height) {
+PictureSurface* CreateQtPictureSurface(int width, int height) {
   EnsureGuiApplication();
   return new QtPictureSurface(width, height);
 }
+
+}  // namespace
+
+void InstallQtPictureSurface() { SetPictureFactory(CreateQtPictureSurface); }

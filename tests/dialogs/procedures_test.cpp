@@ -15,17 +15,19 @@
 
 #include "display/settingsdialog.h"
 #include "display/view.h"
+#include "files/filenames.h"
 #include "model/curves.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
 #include "params/curvefile.h"
-#include "params/filenames.h"
 #include "params/paramdialog.h"
 #include "params/paramfile.h"
 #include "platform/dialog.h"
 #include "shell/about.h"
 #include "shell/resource_dialogs.h"
+#include "shell/resources.h"
+#include "shell/shell.h"
 #include "tests/support/recorder.h"
 #include "wells/wells.h"
 
@@ -166,14 +168,17 @@ TEST_F(ParameterDialogTest, TypingStopsAtTheCharactersRead) {
 TEST_F(ParameterDialogTest, OkAppliesTheTextsPreparesTheModelAndResetsTheView) {
   gView.firstNode = 10;
   gView.lastNode = 20;
-  const int result = RunDialog(kParameterDialog, ParameterDialogProc, [](WindowHandle dialog, int) {
+  // Through the menu command, whose OK resets the view.
+  gDrive = [](WindowHandle dialog, int templateId) {
+    EXPECT_EQ(templateId, kParameterDialog);
     HeadlessTypeText(dialog, 106, "120");
     HeadlessTypeText(dialog, 109, "100000");  // becomes 10000
     HeadlessTypeText(dialog, 121, "500000.7");
     SendDialogCommand(dialog, IdOkButton);
     EXPECT_FALSE(IsHeadlessDialogOpen(dialog));
-  });
-  EXPECT_EQ(result, 1);
+  };
+  DispatchCommand(CmdParameters);
+  gDrive = nullptr;
   EXPECT_EQ(gParams.nx, 120);
   EXPECT_EQ(gParams.dt, 10000);
   EXPECT_DOUBLE_EQ(gParams.wavelength_sl, 500000.7);
@@ -189,6 +194,17 @@ TEST_F(ParameterDialogTest, OkAppliesTheTextsPreparesTheModelAndResetsTheView) {
   });
   EXPECT_DOUBLE_EQ(gParams.wavelength_sl, 500000.0);
   EXPECT_TRUE(boxes_.boxes().empty());
+}
+
+TEST_F(ParameterDialogTest, CancelThroughTheCommandKeepsTheView) {
+  ASSERT_EQ(PrepareRun(), 1);
+  gView.firstNode = 10;
+  gView.lastNode = 20;
+  gDrive = [](WindowHandle dialog, int) { SendDialogCommand(dialog, IdCancelButton); };
+  DispatchCommand(CmdParameters);
+  gDrive = nullptr;
+  EXPECT_EQ(gView.firstNode, 10);
+  EXPECT_EQ(gView.lastNode, 20);
 }
 
 TEST_F(ParameterDialogTest, CancelAndTheCloseBoxChangeNothing) {

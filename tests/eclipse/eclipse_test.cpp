@@ -20,6 +20,7 @@
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "properties/properties.h"
 #include "tests/support/recorder.h"
 
 namespace {
@@ -32,6 +33,7 @@ void RunModel(const std::function<void()>& adjust = {}) {
   SetModelDefaults();
   if (adjust) adjust();
   SetRunHooks(RunHooks{});
+  SetPropertyPass(ComputeColumnsProperties);
   ASSERT_EQ(PrepareRun(), 1);
   ASSERT_EQ(WaveBaseTest(), 1);
   ASSERT_EQ(PrepareRun(), 1);
@@ -347,15 +349,20 @@ TEST(EclipseRefusals, NoLayersIsRefused) {
 // "WARNING" boxes and a result of 0, never a silent success.
 TEST(EclipseRefusals, WriteFailuresAreReported) {
   RunModel();
-  const char* paths[] = {"/nonexistent-tarnek-dir/x.DATA", "/dev/full"};
-  for (const char* path : paths) {
-    SCOPED_TRACE(path);
-    if (std::string(path) == "/dev/full" && access(path, W_OK) != 0) continue;
+  const struct {
+    const char* path;
+    const char* reason;
+  } cases[] = {{"/nonexistent-tarnek-dir/x.DATA", "No such file or directory"},
+               {"/dev/full", "No space left on device"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (std::string(c.path) == "/dev/full" && access(c.path, W_OK) != 0) continue;
     MessageBoxRecorder boxes;
-    EXPECT_EQ(WriteEclipseDeck(path), 0);
+    EXPECT_EQ(WriteEclipseDeck(c.path), 0);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].caption, "WARNING");
-    EXPECT_EQ(boxes.boxes()[0].text, std::string("Could not write the OPM Flow deck\n") + path);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              std::string("Could not write the OPM Flow deck\n") + c.path + "\n" + c.reason);
   }
   struct stat info;
   if (stat("/dev/full", &info) == 0) {

@@ -25,6 +25,7 @@
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "properties/properties.h"
 #include "tests/support/recorder.h"
 
 namespace {
@@ -74,6 +75,7 @@ void RunModel(const std::function<void()>& adjust = {}) {
   SetModelDefaults();
   if (adjust) adjust();
   SetRunHooks(RunHooks{});
+  SetPropertyPass(ComputeColumnsProperties);
   ASSERT_EQ(PrepareRun(), 1);
   ASSERT_EQ(WaveBaseTest(), 1);
   ASSERT_EQ(PrepareRun(), 1);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "export/imex.h"
+#include "properties/properties.h"
 #include "tests/imex/deckfixture.h"
 
 namespace {
@@ -55,6 +56,7 @@ class DefaultRunDeckTest : public DeckTest {
  protected:
   static void SetUpTestSuite() {
     MessageBoxRecorder quiet;
+    SetPropertyPass(ComputeColumnsProperties);
     SetModelDefaults();
     wavebase = 20.0;
     ASSERT_EQ(PrepareRun(), 1);

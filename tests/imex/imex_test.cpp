@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "export/imex.h"
-#include "params/filenames.h"
+#include "files/filenames.h"
 #include "platform/window.h"
 #include "tests/imex/deckfixture.h"
 
@@ -210,7 +210,9 @@ TEST_F(ImexDeckTest, SevenHundredTimeLinesAreWrittenAndMoreAreRefusedWithCv) {
   EXPECT_EQ(boxes.boxes()[0].caption, "Out of Memory");
   EXPECT_EQ(boxes.boxes()[0].text,
             "An error occurred while trying\nto allocate memory for:\nCv\n"
-            "Free some RAM or buy more RAM.\nIt's inexpensive these days, you know!");
+            "Free some RAM or buy more RAM.\nIt's inexpensive these days, you know!\n\n"
+            "The IMEX deck takes at most 700 time lines; this run has 701.\n"
+            "Reduce the number of time lines (end time / dt).");
 }
 
 TEST_F(ImexDeckTest, WriteFailuresAreReported) {

@@ -8,6 +8,7 @@
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "properties/properties.h"
 #include "tests/model/section_hash.h"
 #include "tests/support/recorder.h"
 
@@ -23,6 +24,7 @@ class ModelTest : public ::testing::Test {
   void SetUp() override {
     SetAllocationFailureForTest(nullptr);
     SetRunHooks(RunHooks{});
+    SetPropertyPass(ComputeColumnsProperties);
     SetStartupModelDefaults();
   }
   void TearDown() override { SetAllocationFailureForTest(nullptr); }

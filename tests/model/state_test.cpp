@@ -106,9 +106,14 @@ TEST_F(ModelTest, AllocationFailureNamesItemAndFreesEverything) {
     const RecordedBox& box = boxes_.boxes()[0];
     EXPECT_EQ(box.caption, "Out of Memory");
     EXPECT_EQ(box.flags, MbOk | MbIconStop);
-    EXPECT_EQ(box.text, std::string("An error occurred while trying\nto allocate memory for:\n") +
-                            item +
-                            "\nFree some RAM or buy more RAM.\nIt's inexpensive these days, you know!");
+    const std::string fixed = std::string("An error occurred while trying\nto allocate memory for:\n") +
+                              item +
+                              "\nFree some RAM or buy more RAM.\nIt's inexpensive these days, you know!\n\n";
+    // After the fixed text: the size asked for and what to reduce.
+    EXPECT_EQ(box.text.substr(0, fixed.size()), fixed);
+    EXPECT_NE(box.text.find(" were asked for (the whole model needs "), std::string::npos);
+    EXPECT_NE(box.text.find("Reduce nx or the number of time lines (end time / dt)."),
+              std::string::npos);
     EXPECT_EQ(gSimDone.load(), 0);
     ExpectEverythingFreed();
   }

@@ -15,6 +15,7 @@
 #include "model/runcontrol.h"
 #include "model/state.h"
 #include "params/curvefile.h"
+#include "properties/properties.h"
 #include "tests/model/section_hash.h"
 #include "tests/params/testfiles.h"
 #include "tests/support/recorder.h"
@@ -27,6 +28,7 @@ class Curves : public ::testing::Test {
  protected:
   void SetUp() override {
     SetRunHooks(RunHooks{});
+    SetPropertyPass(ComputeColumnsProperties);
     wavebase = 20.0;
     SetModelDefaults();
   }

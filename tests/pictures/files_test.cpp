@@ -13,7 +13,7 @@
 #include "display/render.h"
 #include "export/capture.h"
 #include "export/picturefiles.h"
-#include "params/filenames.h"
+#include "files/filenames.h"
 #include "platform/window.h"
 #include "tests/pictures/fixture.h"
 
@@ -309,12 +309,16 @@ TEST_F(PictureFiles, PngFileHoldsThePictureAndReportsFailures) {
 
   std::string full = Path("full.png");  // a PNG name on a full disk
   ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
-  for (const std::string& bad : {full, std::string("/no-such-folder/x.png")}) {
+  // Qt's image writer does not hand on the reason of a failed write to a
+  // device; a folder that is missing is named.
+  const std::pair<std::string, std::string> cases[] = {
+      {full, ""}, {"/no-such-folder/x.png", "\nNo such file or directory"}};
+  for (const auto& [bad, reason] : cases) {
     boxes_.clear();
     EXPECT_EQ(WritePngFile(bad.c_str()), 0) << bad;
     ASSERT_EQ(boxes_.boxes().size(), 1u) << bad;
     EXPECT_EQ(boxes_.boxes()[0].caption, "WARNING");
-    EXPECT_EQ(boxes_.boxes()[0].text, "Could not write the picture file " + bad);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Could not write the picture file " + bad + reason);
   }
   gPicture = picture_.get();
 }

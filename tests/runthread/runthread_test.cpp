@@ -11,6 +11,7 @@
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "properties/properties.h"
 #include "tests/model/section_hash.h"
 #include "tests/support/recorder.h"
 
@@ -45,6 +46,7 @@ class RunThreadTest : public ::testing::Test {
     hooks.refreshPicture = CountRefresh;
     hooks.runFinished = CountFinished;
     SetRunHooks(hooks);
+    SetPropertyPass(ComputeColumnsProperties);
   }
   void TearDown() override {
     Stop();
@@ -77,6 +79,21 @@ TEST_F(RunThreadTest, RunEndsByItselfWithFramesAndProperties) {
   EXPECT_EQ(gTimePassed, 100 * gParams.dt);
   EXPECT_GT(gPoro[0][50], 0.0);
   EXPECT_TRUE(boxes_.boxes().empty());
+}
+
+// Without an installed property pass both roads refuse the run with one
+// box each, before any step: no run ends with empty properties.
+TEST_F(RunThreadTest, RunWithoutPropertyPassIsRefused) {
+  SetPropertyPass(nullptr);
+  ASSERT_EQ(PrepareRun(), 1);
+  SimulateRun();
+  ::Run();
+  WaitForRunThread();
+  EXPECT_EQ(gRunState.load(), RunIdle);
+  EXPECT_EQ(gSimDone.load(), 0);
+  EXPECT_EQ(gSteps.load(), 0);
+  ASSERT_EQ(boxes_.boxes().size(), 2u);
+  for (const RecordedBox& box : boxes_.boxes()) EXPECT_EQ(box.caption, "Error");
 }
 
 // The run on its thread, with the property pass shared among helpers,

@@ -8,7 +8,7 @@ std::vector<RecordedBox> gBoxes;
 int gAnswer = IdOk;
 
 int RecordBox(WindowHandle owner, const char* text, const char* caption, int flags) {
-  gBoxes.push_back({text ? text : "", caption ? caption : "", flags, owner});
+  gBoxes.push_back({text ? text : "", caption ? caption : "", flags, owner, MessageBoxDetail()});
   if ((flags & 0x0f) == MbYesNo) return gAnswer == IdOk ? IdNo : gAnswer;
   return IdOk;
 }

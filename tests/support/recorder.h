@@ -12,6 +12,7 @@ struct RecordedBox {
   std::string caption;  // "" when the box had no caption
   int flags;
   WindowHandle owner;
+  std::string detail = "";  // ShowMessageBoxDetail's detail, "" when none
 };
 
 // While an instance lives, every message box is recorded (and answered with

@@ -24,6 +24,7 @@
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "properties/properties.h"
 #include "tests/support/recorder.h"
 
 namespace {
@@ -255,6 +256,7 @@ class ViewThreadTest : public ::testing::Test {
     hooks.refreshPicture = RefreshPicture;
     hooks.runFinished = RunFinished;
     SetRunHooks(hooks);
+    SetPropertyPass(ComputeColumnsProperties);
     SetPictureCopyHook(RequestRepaint);
     UpdateTestRunMenu();
     RefreshPicture();

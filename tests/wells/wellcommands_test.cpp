@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "files/filenames.h"
 #include "model/runcontrol.h"
-#include "params/filenames.h"
 #include "tests/params/testfiles.h"
 #include "tests/wells/wellfixture.h"
 

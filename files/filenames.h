@@ -10,3 +10,5 @@ extern char gFileName[kFileNameSize];
 extern char gImexFileName[kFileNameSize];
 // Picture-file dialog.
 extern char gPictureFileName[kFileNameSize];
+// ECLIPSE-format deck dialog: set to "section.DATA" each time the dialog opens.
+extern char gEclipseFileName[kFileNameSize];

@@ -1,6 +1,8 @@
-#include "params/textfile.h"
+#include "files/textfile.h"
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 
 #include "platform/msgbox.h"
@@ -8,21 +10,32 @@
 
 namespace {
 
-void ShowCouldNotOpen() {
-  ShowMessageBox(gMainWindow, "Could not open file", "WARNING", MbOk | MbIconError);
+// The box's text is fixed; the path and the reason go with it as detail.
+void ShowCouldNotOpen(const char* path, int error) {
+  std::string detail = PathAndReason(path, error);
+  ShowMessageBoxDetail(gMainWindow, "Could not open file", detail.c_str(), "WARNING",
+                       MbOk | MbIconError);
 }
 
 }  // namespace
 
 FILE* OpenTextFileForReading(const char* path) {
   FILE* file = path ? std::fopen(path, "r") : nullptr;
-  if (!file) ShowCouldNotOpen();
+  int error = file ? 0 : path ? errno : ENOENT;
+  // A folder opens for reading here but yields no line; it is no file.
+  struct stat info;
+  if (file && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    file = nullptr;
+    error = EISDIR;
+  }
+  if (!file) ShowCouldNotOpen(path, error);
   return file;
 }
 
 FILE* OpenTextFileForWriting(AtomicSave& save, const char* path) {
   FILE* file = BeginAtomicSave(save, path, "w");
-  if (!file) ShowCouldNotOpen();
+  if (!file) ShowCouldNotOpen(path, save.error);
   return file;
 }
 

@@ -1,5 +1,6 @@
-#include "params/filenames.h"
+#include "files/filenames.h"
 
 char gFileName[kFileNameSize] = "";
 char gImexFileName[kFileNameSize] = "";
 char gPictureFileName[kFileNameSize] = "";
+char gEclipseFileName[kFileNameSize] = "";

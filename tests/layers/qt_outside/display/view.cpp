@@ -1,0 +1,2 @@
+// A display file that includes Qt.
+#include <QImage>

@@ -1,0 +1,2 @@
+// A model file that reaches up into the display.
+#include "display/view.h"
