@@ -18,6 +18,7 @@
 #include "shell/artwork.h"
 #include "shell/mainwindow.h"
 #include "shell/shell.h"
+#include "shell/timing.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ void RunFinished() {
   auto finish = [] {
     UpdateRunMenu();
     RefreshPicture();
+    NoteRunRefreshed();
     SetCursorShape(CursorArrow);
   };
   if (!app) {
