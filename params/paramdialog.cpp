@@ -90,15 +90,21 @@ void ReadInt(WindowHandle dialog, int id, int32_t* field) {
 }
 
 // "%ld": eleven characters can exceed the 32-bit field; such a value is
-// held at the nearest 32-bit limit, as a 32-bit long conversion does.
-void ReadLong(WindowHandle dialog, int id, int32_t* field) {
+// refused with a box naming the field (0), never wrapped or clamped;
+// without a label it is passed over silently (1, the field unchanged).
+int ReadLong(WindowHandle dialog, int id, int32_t* field, const char* label) {
   char text[kCharsLong + 1];
   ReadText(dialog, id, text);
-  long value = 0;
-  if (std::sscanf(text, "%ld", &value) != 1) return;
-  if (value > INT32_MAX) value = INT32_MAX;
-  if (value < INT32_MIN) value = INT32_MIN;
-  *field = static_cast<int32_t>(value);
+  long long value = 0;
+  const int parsed = ParseIntegerField(text, INT32_MIN, INT32_MAX, &value);
+  if (parsed == 1) *field = static_cast<int32_t>(value);
+  if (parsed != -1 || !label) return 1;  // without a label a value out of range goes unreported
+  char message[160];
+  std::snprintf(message, sizeof message,
+                "%s\n%s does not fit the field (%d to %d).\nThe parameters were not changed.",
+                label, text, INT32_MIN, INT32_MAX);
+  ShowMessageBox(dialog, message, "WARNING", MbOk | MbIconError);
+  return 0;
 }
 
 void ReadDouble(WindowHandle dialog, int id, double* field) {
@@ -160,7 +166,7 @@ void ShowForcingChoice(WindowHandle dialog, const ForcingControls& f, int fromFi
 // as they stand (typed, not yet applied), and its value range beneath it.
 void UpdateForcingPlot(WindowHandle dialog, const ForcingControls& f) {
   EditableParameters typed = gEditParams;
-  ReadParameterControlsInto(dialog, typed);
+  ReadParameterControlsInto(dialog, typed, 0);
   const double end = typed.end_of_tms > 0 ? typed.end_of_tms : 1;
   const char* unit = f.kind == SeaLevelCurve ? "m" : "m2/yr";
   std::vector<double> x, y;
@@ -335,14 +341,21 @@ void FillParameterControls(WindowHandle dialog) {
   FillForcingControls(dialog);
 }
 
-int ReadParameterControls(WindowHandle dialog) { return ReadParameterControlsInto(dialog, gEditParams); }
+int ReadParameterControls(WindowHandle dialog) {
+  return ReadParameterControlsInto(dialog, gEditParams, 1);
+}
 
-int ReadParameterControlsInto(WindowHandle dialog, EditableParameters& p) {
+int ReadParameterControlsInto(WindowHandle dialog, EditableParameters& p, int report) {
+  // A refused value leaves the dialog open, the parameters as they were.
+  const EditableParameters before = p;
   ReadInt(dialog, 106, &p.nx);
   ReadInt(dialog, 107, &p.dx);
   ReadDouble(dialog, 112, &p.dy);
   ReadDouble(dialog, 113, &p.h0);
-  ReadLong(dialog, 108, &p.end_of_tms);
+  if (!ReadLong(dialog, 108, &p.end_of_tms, report ? "End time of simulation" : nullptr)) {
+    p = before;
+    return 0;
+  }
   ReadInt(dialog, 109, &p.dt);
   ReadDouble(dialog, 121, &p.wavelength_sl);
   ReadDouble(dialog, 122, &p.phase_sl);
@@ -402,7 +415,7 @@ int ParameterDialogProc(WindowHandle dialog, unsigned message, int id) {
   switch (id) {
     case IdOkButton:
       if (!TakeTypedCurves(dialog)) return 1;
-      ReadParameterControls(dialog);
+      if (!ReadParameterControls(dialog)) return 1;
       EndDialog(dialog, 1);
       ApplyEditParams();
       return 1;

@@ -120,8 +120,11 @@ TEST_F(ParameterDialogTest, ReadFormatsAndCharacterCounts) {
       {107, "100.0", [] { return gEditParams.dx; }, 100},     // "%d" stops at the point
       {109, "12x", [] { return gEditParams.dt; }, 12},
       {108, "3000000", [] { return gEditParams.end_of_tms; }, 3000000},
-      {108, "123456789012", [] { return gEditParams.end_of_tms; }, 2147483647},  // 11 read, held
-      {108, "-99999999999", [] { return gEditParams.end_of_tms; }, -2147483648.0},
+      {108, "2147483647", [] { return gEditParams.end_of_tms; }, 2147483647},
+      {108, "-2147483648", [] { return gEditParams.end_of_tms; }, -2147483648.0},
+      // 11 characters read beyond the 32-bit field: refused, never held or wrapped.
+      {108, "123456789012", [] { return gEditParams.end_of_tms; }, -1.0},
+      {108, "-99999999999", [] { return gEditParams.end_of_tms; }, -1.0},
       {112, "0.25000", [] { return gEditParams.dy; }, 0.25},
       {113, "123.456", [] { return gEditParams.h0; }, 123.4},
       {121, "500000.7", [] { return gEditParams.wavelength_sl; }, 500000.7},
@@ -148,6 +151,28 @@ TEST_F(ParameterDialogTest, ReadFormatsAndCharacterCounts) {
     });
     const double expected = c.expected == -1.0 ? opening : c.expected;
     EXPECT_DOUBLE_EQ(c.field(), expected);
+  }
+}
+
+// An end time beyond the 32-bit field is refused with a box naming the
+// field; OK then leaves the dialog open and the parameters as they were.
+TEST_F(ParameterDialogTest, AnEndTimeBeyondItsFieldIsRefusedAndTheDialogStaysOpen) {
+  const int32_t endTime = gParams.end_of_tms;
+  for (const char* text : {"2147483648", "4294967296", "-2147483649", "99999999999"}) {
+    SCOPED_TRACE(text);
+    boxes_.clear();
+    RunDialog(kParameterDialog, ParameterDialogProc, [&](WindowHandle dialog, int) {
+      SetDialogItemText(dialog, 106, "120");
+      SetDialogItemText(dialog, 108, text);
+      SendDialogCommand(dialog, IdOkButton);
+      EXPECT_TRUE(IsHeadlessDialogOpen(dialog));
+      SendDialogCommand(dialog, IdCancelButton);
+    });
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "WARNING");
+    EXPECT_EQ(boxes_.boxes()[0].text.rfind("End time of simulation\n", 0), 0u);
+    EXPECT_EQ(gParams.end_of_tms, endTime);
+    EXPECT_EQ(gEditParams.nx, gParams.nx);  // nothing of the refused OK stored
   }
 }
 
@@ -353,6 +378,9 @@ TEST_F(ForcingDialogTest, ThePlotRedrawsWhenAFieldChanges) {
     EXPECT_EQ(HeadlessDialogPlot(dialog, 151).x.back(), 500000);
     HeadlessTypeText(dialog, 130, "0.01");  // supply amplitude: half its period in the run
     EXPECT_EQ(Text(dialog, 152), "0.02 to 0.03 m2/yr");
+    HeadlessTypeText(dialog, 108, "99999999999");  // beyond 32 bits: no box while typing
+    EXPECT_EQ(HeadlessDialogPlot(dialog, 151).x.back(), 2000000);
+    HeadlessTypeText(dialog, 108, "500000");
     const int settled = HeadlessDialogPlot(dialog, 151).revision;
     HeadlessTypeText(dialog, 106, "120");  // not plotted
     EXPECT_EQ(HeadlessDialogPlot(dialog, 151).revision, settled);
@@ -360,6 +388,7 @@ TEST_F(ForcingDialogTest, ThePlotRedrawsWhenAFieldChanges) {
   });
   EXPECT_EQ(gParams.amplitude_sl, 5.0);
   EXPECT_EQ(gEditParams.amplitude_sl, 5.0);
+  EXPECT_TRUE(boxes_.boxes().empty());
 }
 
 TEST_F(ForcingDialogTest, BrowseReadsTheCurveShowsItAndOkPutsItInForce) {
