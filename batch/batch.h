@@ -11,6 +11,8 @@ struct BatchOptions {
   const char* imexFile = nullptr;        // --imex FILE.dat
   const char* eclipseFile = nullptr;     // --eclipse FILE.DATA
   const char* pictureFile = nullptr;     // --picture FILE.{png,bmp,tif,emf,svg}
+  const char* netcdfFile = nullptr;      // --netcdf FILE.nc
+  const char* vtkFile = nullptr;         // --vtk FILE.vtu
   const char* flowDir = nullptr;         // --flow DIR: deck, OPM Flow run, flow-summary.csv
   const char* property = "grain";        // --property grain|sorting|permeability|porosity|facies|systems-tract
   const char* layout = "normal";         // --layout normal|flattened-top|flattened-base|wheeler
@@ -23,6 +25,13 @@ struct BatchOptions {
 // stderr for a usage error; 2 when --help was given.
 int ParseBatchOptions(int argc, char** argv, BatchOptions& options);
 const char* BatchUsage();
+
+// The start-up defaults, in the order window creation sets them, with a
+// picture of width x height pixels.
+void SetBatchStartupDefaults(int width, int height);
+// As the parameter dialog's Load... and OK, then the view reset that OK is
+// followed by. 1 when the file loaded and was applied, else 0 after a box.
+int LoadBatchParameters(const char* path);
 
 // The whole batch run; returns the exit status (0 success, 1 failure,
 // 128 + the signal when interrupted). Every output asked for is tried even

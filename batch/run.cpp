@@ -17,6 +17,7 @@
 #include "platform/msgbox.h"
 #include "platform/qt/picture_qt.h"
 #include "properties/properties.h"
+#include "sectiondata/sectiondata.h"
 #include "wells/wells.h"
 
 namespace {
@@ -28,10 +29,11 @@ void ProgressStep(double, int16_t) {
   ShowBatchProgress(gTimePassed / gParams.dt, gParams.nframes - 1);
 }
 
-// The start-up defaults, in the order window creation sets them.
-void SetStartupDefaults(const BatchOptions& options) {
-  gView.picWidth = options.width;
-  gView.picHeight = options.height;
+}  // namespace
+
+void SetBatchStartupDefaults(int width, int height) {
+  gView.picWidth = width;
+  gView.picHeight = height;
   SetViewWindowDefaults();
   gWellsImported = 0;
   wavebase = 20.0;
@@ -39,13 +41,13 @@ void SetStartupDefaults(const BatchOptions& options) {
   SetViewModelDefaults();
 }
 
-// As the parameter dialog's Load... and OK, then the view reset that OK
-// is followed by.
-int LoadParameters(const char* path) {
+int LoadBatchParameters(const char* path) {
   if (!LoadParameterSet(path)) return 0;
   ResetView();
   return 1;
 }
+
+namespace {
 
 // One file the run was asked for and what became of it.
 enum OutputState { OutputPending, OutputWritten, OutputFailed, OutputInterrupted };
@@ -56,7 +58,7 @@ struct Output {
 };
 
 struct Outputs {
-  Output list[8];
+  Output list[12];
   int count = 0;
   void Add(const char* option, const char* path) {
     if (path) list[count++] = {option, path};
@@ -76,6 +78,8 @@ Outputs ListOutputs(const BatchOptions& o) {
   outputs.Add("--imex", o.imexFile);
   outputs.Add("--eclipse", o.eclipseFile);
   outputs.Add("--picture", o.pictureFile);
+  outputs.Add("--netcdf", o.netcdfFile);
+  outputs.Add("--vtk", o.vtkFile);
   outputs.Add("--flow", o.flowDir);
   return outputs;
 }
@@ -114,6 +118,8 @@ int WriteCells(const BatchOptions& o) { return WriteCellsTable(o.cellsFile); }
 int WriteWells(const BatchOptions& o) { return WriteWellFile(o.wellsFile); }
 int WriteImex(const BatchOptions& o) { return WriteImexDeck(o.imexFile); }
 int WriteEclipse(const BatchOptions& o) { return WriteEclipseDeck(o.eclipseFile); }
+int WriteNetcdf(const BatchOptions& o) { return WriteSectionNetcdf(o.netcdfFile); }
+int WriteVtk(const BatchOptions& o) { return WriteSectionVtk(o.vtkFile); }
 
 void WriteRunOutputs(Outputs& outputs, const BatchOptions& options) {
   WriteOutput(outputs.Find("--cells"), WriteCells, options);
@@ -121,6 +127,8 @@ void WriteRunOutputs(Outputs& outputs, const BatchOptions& options) {
   WriteOutput(outputs.Find("--imex"), WriteImex, options);
   WriteOutput(outputs.Find("--eclipse"), WriteEclipse, options);
   WriteOutput(outputs.Find("--picture"), WriteBatchPicture, options);
+  WriteOutput(outputs.Find("--netcdf"), WriteNetcdf, options);
+  WriteOutput(outputs.Find("--vtk"), WriteVtk, options);
   WriteOutput(outputs.Find("--flow"), RunBatchFlow, options);
 }
 
@@ -163,7 +171,7 @@ void ReportSignal(int runFinished) {
 // The whole run; 1 when the model holds a finished run.
 int LoadAndRun(const BatchOptions& options, Outputs& outputs) {
   if (!PrepareRun()) return 0;
-  if (options.paramsFile && !LoadParameters(options.paramsFile)) return 0;
+  if (options.paramsFile && !LoadBatchParameters(options.paramsFile)) return 0;
   // The curve options override the curves a parameter file names.
   if (options.seaLevelFile && !ReadCurveFile(options.seaLevelFile, SeaLevelCurve, &gSeaLevelCurve))
     return 0;
@@ -190,7 +198,7 @@ int RunBatch(const BatchOptions& options) {
   SetPropertyPass(ComputeColumnsProperties);
   SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
   InstallQtPictureSurface();
-  SetStartupDefaults(options);
+  SetBatchStartupDefaults(options.width, options.height);
   Outputs outputs = ListOutputs(options);
   int finished = LoadAndRun(options, outputs);
   if (finished) WriteRunOutputs(outputs, options);
