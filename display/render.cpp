@@ -12,6 +12,7 @@
 
 #include "analysis/tracts.h"
 #include "display/colours.h"
+#include "display/cornerpoints.h"
 #include "display/dirtyregion.h"
 #include "display/overlays.h"
 #include "display/sequence.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr double kMinDeposit = 0.00001;  // m; thinner deposits count as none
 
 PictureCopyHook gCopyHook = nullptr;
 
@@ -93,9 +93,8 @@ void CornerRow(const Geometry& g, int f, std::vector<int>& y) {
   const int cells = g.Cells();
   y.resize(static_cast<size_t>(cells + 1));
   for (int k = 0; k <= cells; ++k) {
-    const int right = g.range.Clamp(g.range.first + k);
-    const int left = g.range.Clamp(g.range.first + k - 1);
-    y[static_cast<size_t>(k)] = ElevationToY((g.E(f, right) + g.E(f, left)) / 2.0);
+    const CornerNodes c = CornerNeighbours(g.range.first + k, g.range.nx);
+    y[static_cast<size_t>(k)] = ElevationToY((g.E(f, c.right) + g.E(f, c.left)) / 2.0);
   }
 }
 
@@ -109,9 +108,9 @@ void CentreRow(const Geometry& g, int f, std::vector<int>& y) {
 // Node whose deposit colours cell (i, j): its own, else the right
 // neighbour's, else the left one's. Node 0 always uses its own values.
 int SourceNode(const NodeRange& r, int i, int j) {
-  if (gErosionThickness[i][j] >= kMinDeposit || j == 0) return j;
+  if (LayerPresent(gErosionThickness[i][j]) || j == 0) return j;
   const int right = r.Clamp(j + 1);
-  if (gErosionThickness[i][right] >= kMinDeposit) return right;
+  if (LayerPresent(gErosionThickness[i][right])) return right;
   return j - 1;
 }
 
@@ -132,7 +131,7 @@ int FaciesSlot(int code, int current) {
 int CellSlot(int i, int j, int s, int current) {
   const ViewState& v = gView;
   if (v.property == DisplayProperty::Facies) {
-    const int code = (gErosionThickness[i][j] < kMinDeposit && v.layout != PlotLayout::Wheeler) ? gFacies[i][s] : gFacies[i][j];
+    const int code = (gErosionThickness[i][j] < kAbsentThickness && v.layout != PlotLayout::Wheeler) ? gFacies[i][s] : gFacies[i][j];
     return FaciesSlot(code, current);
   }
   if (v.layout == PlotLayout::Wheeler) {

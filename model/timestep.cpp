@@ -17,6 +17,7 @@
 int16_t gShoreNode = 1;
 int16_t gWavebaseNode = 1;
 int16_t gLagoonNode = -1;
+double gSupply = 0.0;
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr double kBypassScale = 0.2;           // depth scale and offset of the 
 constexpr double kBypassCap = 10;              // upper cap of the bypass exponent x
 constexpr double kBypassFactor = 7.0;          // factor of x in the exponent
 constexpr double kBypassBase = 2.71828283;     // base of the bypass power (9 digits)
-constexpr double kThreshold = 1e-5;            // smallest erosion depth, layer, supply that counts
+constexpr double kThreshold = kAbsentThickness;  // smallest erosion depth and supply that count
 
 int16_t ClampToInner(int n) {
   const int nx = gParams.nx;
@@ -88,7 +89,7 @@ void ErodeNode(int16_t j, int n) {
   // column (possible only at layer 0) r is clamped at 0: the column is
   // removed to its base, and the topography drops only by what was there.
   double r;
-  if (gErosionThickness[partial][n] >= kThreshold)
+  if (LayerPresent(gErosionThickness[partial][n]))
     r = (cum - E) / gErosionThickness[partial][n];
   else
     r = 0;
@@ -308,11 +309,14 @@ void AdvanceTimeStep(int16_t j) {
   // 9. External supply (sine or supply curve), the same share for every class.
   double s[kMaxGrainClasses];
   const double supply = SupplyAt(t);
+  double added = 0;
   for (int c = 0; c < C; ++c) {
     s[c] = supply * (1.0 / C);
     if (!(s[c] >= kThreshold)) s[c] = 0;
     B[c] = B[c] + s[c];
+    added = added + s[c];
   }
+  gSupply = added;
 
   // 10. Landward transport into the lagoon, with half the transport length;
   // what reaches node M - 1 leaves the model.
