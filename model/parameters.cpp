@@ -41,11 +41,10 @@ int InitialSlopeIsFinite() {
 // run. Its argument grows linearly with time, so it is finite throughout
 // when it is finite at both ends (a period of 0 gives nan already at t = 0).
 int SeaLevelIsFinite() {
-  constexpr double kTwoPi = 6.28318530718, kPi = 3.14159265359;  // as the time step uses
   const ModelParameters& p = gParams;
   const double ends[] = {0.0, static_cast<double>(p.end_of_tms)};
   for (double t : ends) {
-    const double level = p.amplitude_sl * std::sin(kTwoPi * t / p.wavelength_sl + kPi * p.phase_sl);
+    const double level = SineAt(t, p.amplitude_sl, p.wavelength_sl, p.phase_sl);
     if (!std::isfinite(level)) return 0;
   }
   return 1;
