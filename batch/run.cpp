@@ -72,7 +72,7 @@ struct Output {
 };
 
 struct Outputs {
-  Output list[8];
+  Output list[16];
   int count = 0;
   void Add(const char* option, const char* path) {
     if (path) list[count++] = {option, path};
@@ -92,6 +92,8 @@ Outputs ListOutputs(const BatchOptions& o) {
   outputs.Add("--imex", o.imexFile);
   outputs.Add("--eclipse", o.eclipseFile);
   outputs.Add("--picture", o.pictureFile);
+  outputs.Add("--summary", o.summaryFile);
+  outputs.Add("--trajectory", o.trajectoryFile);
   outputs.Add("--flow", o.flowDir);
   return outputs;
 }
@@ -137,6 +139,8 @@ void WriteRunOutputs(Outputs& outputs, const BatchOptions& options) {
   WriteOutput(outputs.Find("--imex"), WriteImex, options);
   WriteOutput(outputs.Find("--eclipse"), WriteEclipse, options);
   WriteOutput(outputs.Find("--picture"), WriteBatchPicture, options);
+  WriteOutput(outputs.Find("--summary"), WriteBatchSummary, options);
+  WriteOutput(outputs.Find("--trajectory"), WriteBatchTrajectory, options);
   WriteOutput(outputs.Find("--flow"), RunBatchFlow, options);
 }
 

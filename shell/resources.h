@@ -42,6 +42,8 @@ enum CommandId {
   CmdConditionToWells = 11874,
   CmdExportEclipse = 11876,
   CmdResume = 11890,
+  CmdSystemsTract = 11910,
+  CmdSectionSummary = 11911,
   CmdPopupZoomFull = 21842,
   CmdPopupZoomOut = 21843,
   CmdPopupZoomIn = 21844,

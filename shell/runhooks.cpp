@@ -50,6 +50,7 @@ void RunFinished() {
   auto finish = [] {
     UpdateRunMenu();
     RefreshPicture();
+    RefreshSectionSummaryWindow();
     SetCursorShape(CursorArrow);
   };
   if (!app) {
