@@ -11,6 +11,7 @@
 #include "model/runcontrol.h"
 #include "model/state.h"
 #include "params/curvefile.h"
+#include "params/loadset.h"
 #include "params/paramdialog.h"
 #include "params/paramfile.h"
 #include "platform/msgbox.h"
@@ -38,27 +39,10 @@ void SetStartupDefaults(const BatchOptions& options) {
   SetViewModelDefaults();
 }
 
-int SwallowBox(WindowHandle, const char*, const char*, int) { return IdOk; }
-
-// As the parameter dialog: open (working copy from the model), Load...,
-// then OK. The load checks well and fault positions against the grid in
-// force; a user of the dialog can set the grid first, the batch tool
-// cannot, so a first, silent reading learns the file's nx (its first value)
-// and the real reading checks the positions against that grid.
+// As the parameter dialog's Load... and OK, then the view reset that OK
+// is followed by.
 int LoadParameters(const char* path) {
-  EditParamsFromModel();
-  const MessageBoxHandler previous = SetMessageBoxHandler(SwallowBox);
-  ReadParameterFile(path);
-  SetMessageBoxHandler(previous);
-  if (gArraysAllocated) {  // sized for the old grid
-    FreeModelArrays();
-    gArraysAllocated = 0;
-  }
-  gParams.nx = gEditParams.nx;
-
-  EditParamsFromModel();
-  if (!ReadParameterFile(path)) return 0;
-  ApplyEditParams();
+  if (!LoadParameterSet(path)) return 0;
   ResetView();
   return 1;
 }

@@ -9,6 +9,8 @@
 #include <new>
 
 #include "display/colours.h"
+#include "display/dirtyregion.h"
+#include "display/lockwait.h"
 #include "display/render.h"
 #include "display/view.h"
 #include "model/parameters.h"
@@ -44,6 +46,38 @@ void DrawCurvePoints(DrawSurface& surface, const double* values, int count, Poin
   surface.Polyline(points, count);
 }
 
+constexpr int kCurveChunk = 48;  // curve points per dirty rectangle
+
+// The one-pixel polyline through points, as rectangles around runs of
+// points (each run shares its last point with the next, so that every
+// segment lies inside one rectangle).
+void MarkCurveDirty(const PointI* points, int count) {
+  for (int first = 0; first + 1 < count; first += kCurveChunk) {
+    const int last = first + kCurveChunk < count ? first + kCurveChunk : count - 1;
+    PictureRect box{points[first].x, points[first].y, points[first].x + 1, points[first].y + 1};
+    for (int i = first + 1; i <= last; ++i) {
+      if (points[i].x < box.left) box.left = points[i].x;
+      if (points[i].x + 1 > box.right) box.right = points[i].x + 1;
+      if (points[i].y < box.top) box.top = points[i].y;
+      if (points[i].y + 1 > box.bottom) box.bottom = points[i].y + 1;
+    }
+    MarkPictureDirty(box);
+  }
+  if (count == 1) MarkPictureDirty({points[0].x, points[0].y, points[0].x + 1, points[0].y + 1});
+}
+
+// A one-pixel horizontal segment from node to the last node at elevation z.
+void MarkLevelDirty(int fromNode, double z) {
+  const int y = ElevationToY(z);
+  int from = NodeToX(fromNode), to = NodeToX(gView.lastNode);
+  if (from > to) {
+    const int swap = from;
+    from = to;
+    to = swap;
+  }
+  MarkPictureDirty({from, y, to + 1, y + 1});
+}
+
 }  // namespace
 
 void DrawCurve(DrawSurface& surface, const double* values, int count) {
@@ -73,12 +107,12 @@ void LivePlotStep(double previousSeaLevel, int16_t previousShoreNode) {
   int count = 0;
   std::unique_ptr<PointI[]> points;
   {
-    std::lock_guard<std::mutex> guard(gPictureLock);
+    std::unique_lock<std::mutex> guard = LockPictureForStep();
     count = CurvePoints(gView.lastNode + 1 - gView.firstNode);
   }
   points = AllocateCurve(count);
   {
-    std::lock_guard<std::mutex> guard(gPictureLock);
+    std::unique_lock<std::mutex> guard = LockPictureForStep();
     DrawSurface& surface = *gPicture;
     UpdateViewTransform();
     char caption[64];
@@ -88,15 +122,22 @@ void LivePlotStep(double previousSeaLevel, int16_t previousShoreNode) {
     surface.SetTextColour(MakeRgb(0, 0, 0));
     surface.SetBackground(MakeRgb(255, 255, 255), 1);
     surface.TextOut(gView.picWidth / 2, 10, caption);
+    MarkPictureDirty({0, 10, gView.picWidth, 10 + 2 * gFontLarge.height});
     surface.SelectPen(kBlackPen);
     // The window may have changed since the count was taken.
     const int now = CurvePoints(gView.lastNode + 1 - gView.firstNode);
-    if (points) DrawCurvePoints(surface, gTopo, now < count ? now : count, points.get());
+    if (points) {
+      const int drawn = now < count ? now : count;
+      DrawCurvePoints(surface, gTopo, drawn, points.get());
+      MarkCurveDirty(points.get(), drawn);
+    }
     surface.SelectPen(kWhitePen);
     DrawSegment(surface, previousShoreNode + 1, previousSeaLevel, gView.lastNode, previousSeaLevel);
+    MarkLevelDirty(previousShoreNode + 1, previousSeaLevel);
     surface.SelectPen(kBlackPen);
     DrawSegment(surface, gShoreNode + 1, gSeaLevel, gView.lastNode, gSeaLevel);
+    MarkLevelDirty(gShoreNode + 1, gSeaLevel);
     gPicture->Flush();
   }
-  CopyPictureToWindow();
+  CopyDirtyPictureToWindow();
 }

@@ -3,6 +3,8 @@
 // the overlays, in this order; and the render-and-show step.
 #include "display/render.h"
 
+#include "display/dirtyregion.h"
+
 #include <cstdio>
 #include <mutex>
 #include <shared_mutex>
@@ -10,6 +12,7 @@
 
 #include "analysis/tracts.h"
 #include "display/colours.h"
+#include "display/dirtyregion.h"
 #include "display/overlays.h"
 #include "display/sequence.h"
 #include "display/trunc.h"
@@ -315,5 +318,13 @@ void RefreshPicture() {
 void SetPictureCopyHook(PictureCopyHook hook) { gCopyHook = hook; }
 
 void CopyPictureToWindow() {
+  {
+    std::lock_guard<std::mutex> guard(gPictureLock);
+    MarkWholePictureDirty();
+  }
+  if (gCopyHook) gCopyHook();
+}
+
+void CopyDirtyPictureToWindow() {
   if (gCopyHook) gCopyHook();
 }

@@ -20,7 +20,12 @@ void RefreshPicture();
 
 // Copies gPicture to the window's client area; nullptr (the default) does
 // nothing. The hook is called without gPictureLock held; whatever reads the
-// picture's pixels takes the lock itself.
+// picture's pixels takes the lock itself, and with it the dirty region
+// (display/dirtyregion.h) of what to copy.
 using PictureCopyHook = void (*)();
 void SetPictureCopyHook(PictureCopyHook hook);
+// The whole picture: marks it dirty (taking gPictureLock, which the caller
+// must not hold), then calls the hook.
 void CopyPictureToWindow();
+// Only what has been marked dirty since the last copy: calls the hook.
+void CopyDirtyPictureToWindow();

@@ -85,15 +85,20 @@ void ReadInt(WindowHandle dialog, int id, int32_t* field) {
 }
 
 // "%ld": eleven characters can exceed the 32-bit field; such a value is
-// held at the nearest 32-bit limit, as a 32-bit long conversion does.
-void ReadLong(WindowHandle dialog, int id, int32_t* field) {
+// refused with a box naming the field (0), never wrapped or clamped.
+int ReadLong(WindowHandle dialog, int id, int32_t* field, const char* label) {
   char text[kCharsLong + 1];
   ReadText(dialog, id, text);
-  long value = 0;
-  if (std::sscanf(text, "%ld", &value) != 1) return;
-  if (value > INT32_MAX) value = INT32_MAX;
-  if (value < INT32_MIN) value = INT32_MIN;
-  *field = static_cast<int32_t>(value);
+  long long value = 0;
+  const int parsed = ParseIntegerField(text, INT32_MIN, INT32_MAX, &value);
+  if (parsed == 1) *field = static_cast<int32_t>(value);
+  if (parsed != -1) return 1;
+  char message[160];
+  std::snprintf(message, sizeof message,
+                "%s\n%s does not fit the field (%d to %d).\nThe parameters were not changed.",
+                label, text, INT32_MIN, INT32_MAX);
+  ShowMessageBox(dialog, message, "WARNING", MbOk | MbIconError);
+  return 0;
 }
 
 void ReadDouble(WindowHandle dialog, int id, double* field) {
@@ -137,11 +142,16 @@ void FillParameterControls(WindowHandle dialog) {
 
 int ReadParameterControls(WindowHandle dialog) {
   EditableParameters& p = gEditParams;
+  // A refused value leaves the dialog open, the parameters as they were.
+  const EditableParameters before = p;
   ReadInt(dialog, 106, &p.nx);
   ReadInt(dialog, 107, &p.dx);
   ReadDouble(dialog, 112, &p.dy);
   ReadDouble(dialog, 113, &p.h0);
-  ReadLong(dialog, 108, &p.end_of_tms);
+  if (!ReadLong(dialog, 108, &p.end_of_tms, "End time of simulation")) {
+    p = before;
+    return 0;
+  }
   ReadInt(dialog, 109, &p.dt);
   ReadDouble(dialog, 121, &p.wavelength_sl);
   ReadDouble(dialog, 122, &p.phase_sl);
@@ -185,7 +195,7 @@ int ParameterDialogProc(WindowHandle dialog, unsigned message, int id) {
   if (message != DmCommand) return 0;
   switch (id) {
     case IdOkButton:
-      ReadParameterControls(dialog);
+      if (!ReadParameterControls(dialog)) return 1;
       EndDialog(dialog, 1);
       ApplyEditParams();
       return 1;

@@ -4,6 +4,8 @@
 
 int ParameterDialogProc(WindowHandle dialog, unsigned message, int id);
 void FillParameterControls(WindowHandle dialog);
+// 1 with gEditParams from the controls; 0 after a box when a value does not
+// fit its field (gEditParams then unchanged).
 int ReadParameterControls(WindowHandle dialog);
 int ChooseParameterFile(WindowHandle owner, const char* title, int save);
 

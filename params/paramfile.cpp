@@ -1,6 +1,8 @@
 #include "params/paramfile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -36,19 +38,22 @@ int InsideSupplyRange(double value) { return value >= 0.0 && value <= 0.1; }
 // load error. Each reader stores only after all its checks passed.
 using ValueReader = int (*)(const char* line, int lineNumber);
 
+// A "%d" field, and a "%ld" field stored in 32 bits: both take a 32-bit
+// value, and a number beyond it is refused like one that does not parse.
 int ReadInt(const char* line, int lineNumber, const char* label, int* value) {
-  if (std::sscanf(line, "%d", value) >= 1) return 1;
+  long long parsed = 0;
+  if (ParseIntegerField(line, INT32_MIN, INT32_MAX, &parsed) == 1) {
+    *value = static_cast<int>(parsed);
+    return 1;
+  }
   ShowLoadError(line, lineNumber, label);
   return 0;
 }
 
 int ReadLong(const char* line, int lineNumber, const char* label, int32_t* destination) {
-  long value = 0;
-  if (std::sscanf(line, "%ld", &value) < 1) {
-    ShowLoadError(line, lineNumber, label);
-    return 0;
-  }
-  *destination = static_cast<int32_t>(value);
+  int value = 0;
+  if (!ReadInt(line, lineNumber, label, &value)) return 0;
+  *destination = value;
   return 1;
 }
 
@@ -88,9 +93,14 @@ int ReadTimeIncrement(const char* line, int n) {
 
 int ReadWellPositions(const char* line, int n) {
   int w[3] = {0, 0, 0};
-  if (std::sscanf(line, "%d %d %d", &w[0], &w[1], &w[2]) < 3) {
-    ShowLoadError(line, n, "Well positions");
-    return 0;
+  const char* rest = line;
+  for (int k = 0; k < 3; ++k) {
+    long long parsed = 0;
+    if (ParseIntegerField(rest, INT32_MIN, INT32_MAX, &parsed, &rest) != 1) {
+      ShowLoadError(line, n, "Well positions");
+      return 0;
+    }
+    w[k] = static_cast<int>(parsed);
   }
   int16_t node[3];
   for (int k = 0; k < 3; ++k) {
@@ -268,6 +278,24 @@ void EditParamsFromModel() {
   gEditParams = EditableFromModel();
   gEditSeaLevelCurve = gSeaLevelCurve;
   gEditSupplyCurve = gSupplyCurve;
+}
+
+int ParseIntegerField(const char* text, long long min, long long max, long long* value,
+                      const char** end) {
+  const char* p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const char* digits = p + (*p == '+' || *p == '-');
+  if (*digits < '0' || *digits > '9') {
+    if (end) *end = text;
+    return 0;
+  }
+  char* stop = nullptr;
+  errno = 0;
+  const long long parsed = std::strtoll(p, &stop, 10);
+  if (end) *end = stop;
+  if (errno == ERANGE || parsed < min || parsed > max) return -1;
+  *value = parsed;
+  return 1;
 }
 
 void ShowLoadError(const char* line, int lineNumber, const char* text) {

@@ -29,6 +29,13 @@ int WriteParameterFile(const char* path);
 int NextValueLine(FILE* file, char* line, int* lineNumber);
 void ShowLoadError(const char* line, int lineNumber, const char* text);
 
+// An integer as scanf's "%d"/"%ld" reads it (white space skipped, optional
+// sign, decimal digits, the rest ignored), but never wrapped: 1 with the
+// value when it lies in [min, max], 0 when no number begins the text, -1
+// when the number does not fit. *end (if given) is set past the digits.
+int ParseIntegerField(const char* text, long long min, long long max, long long* value,
+                      const char** end = nullptr);
+
 // Keeps the well positions inside the grid in force (0 .. nx - 1) and in
 // landward-to-seaward order; called whenever nx changes.
 void KeepWellsInsideGrid();

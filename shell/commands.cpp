@@ -21,6 +21,7 @@
 #include "shell/resource_dialogs.h"
 #include "shell/resources.h"
 #include "shell/shell.h"
+#include "shell/timing.h"
 #include "wells/wells.h"
 
 namespace {
@@ -86,7 +87,10 @@ void DispatchCommand(int id) {
 
     case CmdParameters: EditParametersCommand(); break;
     case CmdDelay: RunModalDialog(kDelayDialog, gMainWindow, DelayDialogProc); break;
-    case CmdRun: Run(); break;
+    case CmdRun:
+      NoteRunCommand();
+      Run();
+      break;
     case CmdStop: Stop(); break;
     case CmdPause: Pause(); break;
     case CmdResume: Resume(); break;

@@ -13,19 +13,26 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
 #include "display/colours.h"
+#include "display/dirtyregion.h"
 #include "display/render.h"
 #include "display/view.h"
 #include "model/parameters.h"
 #include "model/state.h"
+#include "platform/picture.h"
 #include "platform/window.h"
 #include "shell/resources.h"
 #include "shell/shell.h"
+#include "shell/timing.h"
 
 namespace {
 
@@ -61,6 +68,16 @@ int AcceleratorModifiersOf(int qtModifiers) {
   return modifiers;
 }
 
+// Rows top .. top+count-1 of the picture as an image over its own pixels
+// (no copy); valid while gPictureLock is held.
+QImage PictureRows(const PictureSurface& picture, int top, int count) {
+  const uchar* first = reinterpret_cast<const uchar*>(picture.ScanLine(top));
+  const qsizetype stride =
+      count > 1 ? reinterpret_cast<const uchar*>(picture.ScanLine(top + 1)) - first
+                : static_cast<qsizetype>(picture.Width()) * 4;
+  return QImage(first, picture.Width(), count, stride, QImage::Format_RGB32);
+}
+
 }  // namespace
 
 MainWindow* TheMainWindow() { return gTheMainWindow; }
@@ -73,27 +90,33 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {
   setMouseTracking(false);
 }
 
-// Copies the invalid rectangle from gPicture to the same place in the
-// window; what lies beyond the picture shows the light-grey background.
-// Nothing is rendered here.
+constexpr int kPaintBandRows = 96;  // rows copied per hold of gPictureLock
+
+// Copies the invalid region from gPicture straight to the window; the
+// picture's pixels are wrapped, not copied first. gPictureLock is held for
+// one band of rows at a time, so that a whole-picture copy never holds up
+// the simulation thread's next live-plot step for long. What lies beyond
+// the picture shows the light-grey background. Nothing is rendered here.
 void PictureView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QRect invalid = event->rect();
-  painter.fillRect(invalid, QColor(192, 192, 192));
-  if (!gPicture) return;
-  const QRect source = invalid.intersected(QRect(0, 0, gPicture->Width(), gPicture->Height()));
-  if (source.isEmpty()) return;
-  QImage copy(source.width(), source.height(), QImage::Format_RGB32);
-  {
-    std::lock_guard<std::mutex> lock(gPictureLock);
-    gPicture->Flush();
-    const size_t bytes = static_cast<size_t>(source.width()) * sizeof(uint32_t);
-    for (int row = 0; row < source.height(); ++row) {
-      const uint32_t* line = gPicture->ScanLine(source.top() + row);
-      std::memcpy(copy.scanLine(row), line + source.left(), bytes);
+  const QRegion invalid = event->region();
+  QRect bounds;
+  if (gPicture) {
+    bounds = QRect(0, 0, gPicture->Width(), gPicture->Height());
+    for (const QRect& rect : invalid) {
+      const QRect area = rect.intersected(bounds);
+      for (int top = area.top(); top <= area.bottom(); top += kPaintBandRows) {
+        const QRect band(area.left(), top, area.width(), std::min(kPaintBandRows, area.bottom() + 1 - top));
+        std::lock_guard<std::mutex> lock(gPictureLock);
+        gPicture->Flush();
+        painter.drawImage(band.topLeft(), PictureRows(*gPicture, band.top(), band.height()),
+                          QRect(band.left(), 0, band.width(), band.height()));
+      }
     }
   }
-  painter.drawImage(source.topLeft(), copy);
+  for (const QRect& rect : invalid.subtracted(QRegion(bounds)))
+    painter.fillRect(rect, QColor(192, 192, 192));
+  NotePictureShown();
 }
 
 void PictureView::mousePressEvent(QMouseEvent* event) {
@@ -129,10 +152,25 @@ MainWindow::MainWindow() {
   if (const MenuResource* menu = FindMenuResource("SimMenu")) buildMenuBar(*menu);
   accelerators_ = FindAcceleratorTable("SimMenu");
   view_ = new PictureView(this);
-  setCentralWidget(view_);
+  computePictureSize();
+  if (QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->refreshRate() > 1.0)
+    frameMillis_ = static_cast<qint64>(1000.0 / screen->refreshRate());
+  if (frameMillis_ < 4) frameMillis_ = 4;
+  // The picture keeps its size and origin; a window made smaller than it
+  // scrolls it. Mouse positions stay in picture coordinates, so zoom
+  // clicks map to the same node and elevation however far it is scrolled.
+  view_->setFixedSize(gView.picWidth, gView.picHeight);
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setBackgroundRole(QPalette::Dark);
+  QPalette grey = scroll_->palette();
+  grey.setColor(QPalette::Dark, QColor(192, 192, 192));
+  scroll_->setPalette(grey);
+  scroll_->setWidget(view_);
+  scroll_->setFocusPolicy(Qt::NoFocus);
+  setCentralWidget(scroll_);
   setFocusProxy(view_);
   view_->setFocus();
-  computePictureSize();
   InstallShellHooks();
 
   // Window creation, in this order.
@@ -176,7 +214,19 @@ void MainWindow::buildMenuBar(const MenuResource& menu) {
     }
     QMenu* popup = menuBar()->addMenu(QString::fromUtf8(entry.text));
     i = BuildMenuFromResource(popup, menu, i, &actions_);
+    connect(popup, &QMenu::aboutToHide, this, &MainWindow::returnFocusAfterMenu);
   }
+}
+
+// A menu closed with Esc leaves the menu bar in its keyboard mode, holding
+// the focus with nothing highlighted, so that the next accelerator would go
+// to the bar. Once no menu is open any more (moving to the next menu opens
+// one), the focus goes back to the picture and the bar leaves that mode.
+void MainWindow::returnFocusAfterMenu() {
+  QTimer::singleShot(0, this, [this] {
+    if (QApplication::activePopupWidget()) return;
+    if (view_ && isActiveWindow()) view_->setFocus(Qt::PopupFocusReason);
+  });
 }
 
 // The picture covers the client area of a full-screen window less a sizing
@@ -233,13 +283,48 @@ void MainWindow::handleMouseDown(int button, int x, int y) {
   }
 }
 
+// On the user-interface thread the picture is repainted at once (a user's
+// command, the end of a run). From the simulation thread the requests are
+// coalesced: at most one repaint per frame of the screen, of the region
+// drawn since the last one, so a fast run does not queue thousands.
 void MainWindow::requestRepaint() {
   if (QThread::currentThread() == thread()) {
+    flushRepaint();
+    return;
+  }
+  if (repaintScheduled_.exchange(1)) return;
+  QMetaObject::invokeMethod(this, [this] { scheduleRepaint(); }, Qt::QueuedConnection);
+}
+
+void MainWindow::scheduleRepaint() {
+  const qint64 wait = sinceRepaint_.isValid() ? frameMillis_ - sinceRepaint_.elapsed() : 0;
+  if (wait <= 0)
+    flushRepaint();
+  else
+    QTimer::singleShot(static_cast<int>(wait), this, [this] { flushRepaint(); });
+}
+
+// Takes the dirty region under gPictureLock, together with clearing the
+// schedule flag, so that a step marked after the take schedules a repaint
+// of its own and none marked before it is lost.
+void MainWindow::flushRepaint() {
+  DirtyRegion dirty;
+  {
+    std::lock_guard<std::mutex> lock(gPictureLock);
+    TakePictureDirty(&dirty);
+    repaintScheduled_ = 0;
+  }
+  sinceRepaint_.start();
+  if (dirty.whole) {
     view_->update();
     return;
   }
-  QMetaObject::invokeMethod(
-      this, [this] { view_->update(); }, Qt::QueuedConnection);
+  QRegion region;
+  for (int i = 0; i < dirty.count; ++i) {
+    const PictureRect& r = dirty.rects[i];
+    region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
+  if (!region.isEmpty()) view_->update(region);
 }
 
 int BuildMenuFromResource(QMenu* menu, const MenuResource& resource, int first,

@@ -3,11 +3,16 @@
 // mouse handling of the view.
 #pragma once
 #include <QMainWindow>
+#include <QElapsedTimer>
+#include <QStringList>
 #include <QWidget>
+#include <atomic>
 #include <map>
 
 class QAction;
 class QMenu;
+class QScrollArea;
+
 struct MenuResource;
 struct AcceleratorTable;
 
@@ -35,6 +40,7 @@ class MainWindow : public QMainWindow {
   ~MainWindow() override;
 
   PictureView* view() const { return view_; }
+  QScrollArea* scrollArea() const { return scroll_; }
   // nullptr for an id the menu does not hold.
   QAction* action(int id) const;
   QMenu* topMenu(int index) const;  // the top-level popups, 0 = "&File"
@@ -44,17 +50,30 @@ class MainWindow : public QMainWindow {
   void handleKeyDown(int qtKey, int qtModifiers);
   void handleKeyUp();
   void handleMouseDown(int button, int x, int y);
-  // Repaint from gPicture; from any thread.
+  // Repaint from gPicture what has been drawn since the last repaint; from
+  // any thread.
   void requestRepaint();
 
  private:
   void buildMenuBar(const MenuResource& menu);
+  void returnFocusAfterMenu();
+  void scheduleRepaint();
+  void flushRepaint();
   void computePictureSize();
 
   PictureView* view_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  std::atomic<int> repaintScheduled_{0};
+  QElapsedTimer sinceRepaint_;
+  qint64 frameMillis_ = 16;  // one frame of the screen
   std::map<int, QAction*> actions_;
   const AcceleratorTable* accelerators_ = nullptr;
 };
+
+// The parameter file among the program's arguments (the first that is not
+// an option), applied as the parameter dialog's Load... and OK apply it,
+// with the load's boxes when it does not load; then the picture redrawn.
+void OpenParameterFileArgument(const QStringList& arguments);
 
 // The one main window; nullptr before creation and after destruction.
 MainWindow* TheMainWindow();

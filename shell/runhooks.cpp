@@ -18,6 +18,7 @@
 #include "shell/artwork.h"
 #include "shell/mainwindow.h"
 #include "shell/shell.h"
+#include "shell/timing.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ void RunFinished() {
     UpdateRunMenu();
     RefreshPicture();
     RefreshSectionSummaryWindow();
+    NoteRunRefreshed();
     SetCursorShape(CursorArrow);
   };
   if (!app) {

@@ -1,11 +1,17 @@
 // Start-up: the platform services, the resources, window creation and the
 // message loop.
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QStringList>
+#include <QTimer>
 
+#include "display/render.h"
 #include "display/view.h"
 #include "files/filenames.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
+#include "params/loadset.h"
 #include "platform/qt/dialog_qt.h"
 #include "platform/qt/screen_qt.h"
 #include "platform/qt/services_qt.h"
@@ -25,7 +31,24 @@ void InstallQtServices() {
   InstallQtScreenServices();
 }
 
+// The parameter file named on the command line (a file manager opening a
+// .tpf with the program): applied as the dialog's Load... and OK would
+// apply it, with the same boxes when it does not load. Qt's own options
+// have been taken out of the arguments already.
+QByteArray ParameterFileArgument(const QStringList& arguments) {
+  for (qsizetype i = 1; i < arguments.size(); ++i)
+    if (!arguments[i].startsWith(QLatin1Char('-'))) return QFile::encodeName(arguments[i]);
+  return {};
+}
+
 }  // namespace
+
+void OpenParameterFileArgument(const QStringList& arguments) {
+  const QByteArray path = ParameterFileArgument(arguments);
+  if (path.isEmpty()) return;
+  if (LoadParameterSet(path.constData())) ResetView();
+  RefreshPicture();
+}
 
 void SetWindowDefaults() {
   SetViewWindowDefaults();  // margins, property, wells, grid, layout, centre node, mouse mode
@@ -49,6 +72,8 @@ int TarnekMain(int argc, char** argv) {
   auto* window = new MainWindow;
   window->show();
   window->activateWindow();
+  const QStringList arguments = app.arguments();
+  QTimer::singleShot(0, window, [arguments] { OpenParameterFileArgument(arguments); });
   const int code = app.exec();
   // A run still going ends here, before the process does, so that no
   // thread outlives the objects it uses.

@@ -5,6 +5,7 @@
 // for Enter (the focused or default push button, else 1) and for Esc or
 // the close box (2).
 #include "platform/qt/dialog_qt.h"
+#include "platform/qt/dialog_fit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -140,14 +141,16 @@ class TemplateGroupBox : public QGroupBox {
 
 // A static text. One that has room for a single line only does not wrap;
 // when the stand-in face is wider than the template's face it is narrowed
-// just enough to fit its box.
+// just enough to fit its box and leave a small gap before what follows it
+// (an edit box often starts where the label's box ends).
 void FitStaticText(QLabel* label, const QRect& rect, int lineHeight) {
   if (rect.height() >= 2 * lineHeight) return;
   label->setWordWrap(false);
   const int width = label->fontMetrics().horizontalAdvance(label->text());
-  if (width <= rect.width() || width == 0) return;
+  const int room = rect.width() - kStaticTextGap;
+  if (width <= room || width == 0) return;
   QFont narrow = label->font();
-  narrow.setStretch(std::max(75, rect.width() * 100 / width));
+  narrow.setStretch(std::max(75, room * 100 / width));
   label->setFont(narrow);
 }
 
@@ -383,6 +386,9 @@ void TemplateDialog::Build() {
   // Group boxes stay behind the controls they frame, in template order.
   for (auto it = items_.rbegin(); it != items_.rend(); ++it)
     if (it->kind == CtlGroupBox) it->widget->lower();
+  std::vector<FitControl> fit;
+  for (const Item& item : items_) fit.push_back({item.kind, item.widget});
+  FitControlsToText(this, fit);
 }
 
 int TemplateDialog::Run() {

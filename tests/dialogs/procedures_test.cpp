@@ -116,8 +116,11 @@ TEST_F(ParameterDialogTest, ReadFormatsAndCharacterCounts) {
       {107, "100.0", [] { return gEditParams.dx; }, 100},     // "%d" stops at the point
       {109, "12x", [] { return gEditParams.dt; }, 12},
       {108, "3000000", [] { return gEditParams.end_of_tms; }, 3000000},
-      {108, "123456789012", [] { return gEditParams.end_of_tms; }, 2147483647},  // 11 read, held
-      {108, "-99999999999", [] { return gEditParams.end_of_tms; }, -2147483648.0},
+      {108, "2147483647", [] { return gEditParams.end_of_tms; }, 2147483647},
+      {108, "-2147483648", [] { return gEditParams.end_of_tms; }, -2147483648.0},
+      // 11 characters read beyond the 32-bit field: refused, never held or wrapped.
+      {108, "123456789012", [] { return gEditParams.end_of_tms; }, -1.0},
+      {108, "-99999999999", [] { return gEditParams.end_of_tms; }, -1.0},
       {112, "0.25000", [] { return gEditParams.dy; }, 0.25},
       {113, "123.456", [] { return gEditParams.h0; }, 123.4},
       {121, "500000.7", [] { return gEditParams.wavelength_sl; }, 500000.7},
@@ -144,6 +147,28 @@ TEST_F(ParameterDialogTest, ReadFormatsAndCharacterCounts) {
     });
     const double expected = c.expected == -1.0 ? opening : c.expected;
     EXPECT_DOUBLE_EQ(c.field(), expected);
+  }
+}
+
+// An end time beyond the 32-bit field is refused with a box naming the
+// field; OK then leaves the dialog open and the parameters as they were.
+TEST_F(ParameterDialogTest, AnEndTimeBeyondItsFieldIsRefusedAndTheDialogStaysOpen) {
+  const int32_t endTime = gParams.end_of_tms;
+  for (const char* text : {"2147483648", "4294967296", "-2147483649", "99999999999"}) {
+    SCOPED_TRACE(text);
+    boxes_.clear();
+    RunDialog(kParameterDialog, ParameterDialogProc, [&](WindowHandle dialog, int) {
+      SetDialogItemText(dialog, 106, "120");
+      SetDialogItemText(dialog, 108, text);
+      SendDialogCommand(dialog, IdOkButton);
+      EXPECT_TRUE(IsHeadlessDialogOpen(dialog));
+      SendDialogCommand(dialog, IdCancelButton);
+    });
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "WARNING");
+    EXPECT_EQ(boxes_.boxes()[0].text.rfind("End time of simulation\n", 0), 0u);
+    EXPECT_EQ(gParams.end_of_tms, endTime);
+    EXPECT_EQ(gEditParams.nx, gParams.nx);  // nothing of the refused OK stored
   }
 }
 

@@ -27,6 +27,7 @@
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "params/paramdialog.h"
+#include "platform/qt/dialog_fit.h"
 #include "platform/qt/dialog_qt.h"
 #include "shell/about.h"
 #include "shell/artwork.h"
@@ -128,7 +129,10 @@ TEST_F(QtDialogTest, EveryTemplateIsBuiltAtItsConvertedPositions) {
       EXPECT_GE(units.x, 4);
       EXPECT_GE(units.y, 10);
       EXPECT_EQ(dialog->windowTitle().toStdString(), dt.caption);
-      EXPECT_EQ(dialog->size(), DialogUnitsToPixels(units, 0, 0, dt.width, dt.height).size());
+      // A dialog grows only where a widened control needs it.
+      const QSize client = DialogUnitsToPixels(units, 0, 0, dt.width, dt.height).size();
+      EXPECT_GE(dialog->width(), client.width());
+      EXPECT_GE(dialog->height(), client.height());
       std::set<int> seen;
       for (int i = 0; i < dt.controlCount; ++i) {
         const DialogControl& c = dt.controls[i];
@@ -144,13 +148,61 @@ TEST_F(QtDialogTest, EveryTemplateIsBuiltAtItsConvertedPositions) {
           // The picture's size matches the control's rectangle to a pixel or two.
           EXPECT_NEAR(picture.width(), expected.width(), 3);
           EXPECT_NEAR(picture.height(), expected.height(), 4);
-        } else {
-          EXPECT_EQ(widget->geometry(), expected);
+        } else if (widget->geometry() != expected) {
+          // Widened to show its text with the stand-in font: same place,
+          // and no more than a text needs (a group box: its controls' text).
+          EXPECT_EQ(widget->geometry().topLeft(), expected.topLeft());
+          EXPECT_GE(widget->width(), expected.width());
+          EXPECT_GE(widget->height(), expected.height());
+          std::printf("  widened %d \"%s\": %dx%d -> %dx%d\n", c.id, c.text ? c.text : "",
+                      expected.width(), expected.height(), widget->width(), widget->height());
+          if (c.kind != CtlGroupBox) {
+            EXPECT_EQ(widget->height(), expected.height());
+            const QRect text = ControlTextRect(c.kind, widget);
+            EXPECT_EQ(text.right(), widget->geometry().right() - (c.kind == CtlLeftText ? kStaticTextGap : 1));
+          }
         }
       }
       SavePicture(dialog->grab(), QStringLiteral("template-%1").arg(dt.id));
     });
     EXPECT_EQ(result, -7);
+  }
+}
+
+// Every one-line static text, radio button and check box of the five
+// templates shows its whole text inside its control, and inside the group
+// box it lies in, with the stand-in font's metrics.
+TEST_F(QtDialogTest, EveryTextShowsWholeInsideItsControlAndItsGroupBox) {
+  for (int t = 0; t < kShellDialogCount; ++t) {
+    const DialogTemplate& dt = kShellDialogs[t];
+    SCOPED_TRACE(dt.caption);
+    RunWithProbe(dt.id, RecordingProc, [&](QDialog*) {
+      std::vector<QWidget*> groups;
+      for (int i = 0; i < dt.controlCount; ++i)
+        if (dt.controls[i].kind == CtlGroupBox) groups.push_back(QtDialogItem(gOpen, dt.controls[i].id));
+      for (int i = 0; i < dt.controlCount; ++i) {
+        const DialogControl& c = dt.controls[i];
+        QWidget* widget = QtDialogItem(gOpen, c.id);
+        if (!widget || c.kind == CtlGroupBox) continue;
+        const QRect text = ControlTextRect(c.kind, widget);
+        if (text.isEmpty()) continue;
+        SCOPED_TRACE(c.text);
+        const QRect room = c.kind == CtlLeftText ? widget->geometry().adjusted(0, 0, -kStaticTextGap, 0)
+                                                 : widget->geometry();
+        EXPECT_TRUE(room.contains(text)) << "text " << text.x() << "," << text.y() << " "
+                                                       << text.width() << "x" << text.height();
+        const QRect content = ControlContentRect(c.kind, widget);
+        for (QWidget* group : groups) {
+          if (!group->geometry().contains(widget->geometry().topLeft())) continue;
+          const QRect inside = GroupBoxInside(group);
+          EXPECT_TRUE(inside.contains(content))
+              << "group " << inside.x() << "," << inside.y() << " " << inside.width() << "x"
+              << inside.height() << ", text " << text.x() << "," << text.y() << " " << text.width()
+              << "x" << text.height() << ", with its indicator " << content.x() << "," << content.y()
+              << " " << content.width() << "x" << content.height();
+        }
+      }
+    });
   }
 }
 

@@ -247,6 +247,71 @@ TEST_P(ParamFileErrorTest, ShowsTheBoxAndFails) {
 INSTANTIATE_TEST_SUITE_P(Table, ParamFileErrorTest, ::testing::ValuesIn(kLoadErrors),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Every integer field at the edges of 32 bits: 2^31 - 1 fits a "%d" or
+// "%ld" field (the 16-bit ones then keep its low 16 bits, -1); 2^31, 2^32
+// and -2^31 - 1 do not fit and are refused with the field's label, never
+// wrapped (4294967396 once ran as nx 100).
+TEST_F(ParamFileTest, IntegersThatDoNotFitTheirFieldAreRefused) {
+  struct Field {
+    int index;       // value line, 0-based
+    const char* label;
+    const char* edge;  // what 2^31 - 1 gives: "" stored, else the check's refusal
+  };
+  const Field fields[] = {
+      {0, "Number of x nodes", ""},          {1, "x node distance", ""},
+      {4, "End time of simulation", ""},     {5, "Time increment", ""},
+      {6, "Well positions", "out of range x well"},
+      {7, "draw timelines", ""},             {15, "fault position", "out of range fault position"},
+      {16, "fault type", ""},
+  };
+  const struct {
+    const char* text;
+    int fits;
+  } values[] = {{"2147483647", 1}, {"2147483648", 0}, {"4294967296", 0}, {"-2147483649", 0}};
+  for (const Field& f : fields) {
+    // The well line carries three values: each position is tried in turn.
+    for (int position = 0; position < (f.index == 6 ? 3 : 1); ++position) {
+      for (const auto& v : values) {
+        SCOPED_TRACE(std::string(f.label) + " " + std::to_string(position) + " = " + v.text);
+        SetModelDefaults();
+        gEditParams = EditableFromModel();
+        boxes.clear();
+        std::string value = v.text;
+        if (f.index == 6) {
+          std::string wells[3] = {"50", "56", "63"};
+          wells[position] = v.text;
+          value = wells[0] + " " + wells[1] + " " + wells[2];
+        }
+        std::string path = testfiles::Write("int.tpf", WithValue(f.index, value));
+        const int read = ReadParameterFile(path.c_str());
+        const std::string refusal = v.fits ? f.edge : f.label;
+        if (refusal.empty()) {
+          EXPECT_EQ(read, 1);
+          EXPECT_TRUE(boxes.boxes().empty());
+          continue;
+        }
+        EXPECT_EQ(read, 0);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, LoadError(f.index + 1, refusal, value + "\n"));
+      }
+    }
+  }
+  // What fits is stored as read; a 16-bit field takes the low 16 bits.
+  std::vector<std::string> values2 = DefaultValues();
+  values2[0] = "2147483647";
+  values2[4] = "-2147483648";
+  values2[7] = "2147483647";
+  values2[16] = "-2147483648";
+  SetModelDefaults();
+  gEditParams = EditableFromModel();
+  std::string path = testfiles::Write("int-fit.tpf", Join(values2));
+  ASSERT_EQ(ReadParameterFile(path.c_str()), 1);
+  EXPECT_EQ(gEditParams.nx, 2147483647);
+  EXPECT_EQ(gEditParams.end_of_tms, INT32_MIN);
+  EXPECT_EQ(gParams.timelineInterval, -1);
+  EXPECT_EQ(gParams.fault_type, 0);
+}
+
 TEST_F(ParamFileTest, SeventeenValuesWithoutFinalLineEndNumberTheLastLine) {
   // The last line has no line end: it is still line 17 of the file.
   std::string text = Join({"100", "50", "20", "0.5", "2000000", "5000", "50 56 63", "10",
@@ -359,9 +424,16 @@ TEST_F(ParamFileTest, AnUnopenableFileChangesNothing) {
   EXPECT_EQ(ReadParameterFile(missing.c_str()), 0);
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].text, "Could not open file");
+  EXPECT_EQ(boxes.boxes()[0].detail, missing + ": No such file or directory");
   EXPECT_EQ(boxes.boxes()[0].caption, "WARNING");
   EXPECT_EQ(boxes.boxes()[0].flags, MbOk | MbIconError);
   EXPECT_EQ(gEditParams.nx, before.nx);
+  // A folder opens for reading but is no file: it says so, not "end of file".
+  boxes.clear();
+  EXPECT_EQ(ReadParameterFile(testfiles::Folder().c_str()), 0);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "Could not open file");
+  EXPECT_EQ(boxes.boxes()[0].detail, testfiles::Folder().string() + ": Is a directory");
   EXPECT_EQ(gParams.wellpositions[0], 50);
 }
 

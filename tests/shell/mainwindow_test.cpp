@@ -8,6 +8,10 @@
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
@@ -547,6 +551,76 @@ class ShellTest : public QObject {
     window_->action(CmdZoomIn)->trigger();
     QCOMPARE(gView.mouseMode, ZoomIn);
     DispatchCommand(CmdZoomFull);
+  }
+
+  // A window smaller than the picture scrolls it: the picture keeps its
+  // size and origin, and a zoom click at a point of the scrolled picture
+  // zooms at the same node and elevation as the same point unscrolled.
+  void smallWindowScrollsAndZoomClicksMapThroughTheScroll() {
+    DispatchCommand(CmdZoomFull);
+    const QSize full = window_->size();
+    window_->resize(500, 350);
+    QTRY_VERIFY(window_->scrollArea()->horizontalScrollBar()->isVisible());
+    QVERIFY(window_->scrollArea()->verticalScrollBar()->isVisible());
+    QCOMPARE(view()->size(), QSize(gView.picWidth, gView.picHeight));
+
+    const QPoint target(gView.picWidth * 3 / 4, gView.picHeight * 2 / 3);
+    ZoomAtClick(ZoomIn, target.x(), target.y());
+    const int firstNode = gView.firstNode, lastNode = gView.lastNode;
+    const int top = gView.elevTop, bottom = gView.elevBottom;
+    DispatchCommand(CmdZoomFull);
+
+    window_->scrollArea()->ensureVisible(target.x(), target.y(), 10, 10);
+    QVERIFY(window_->scrollArea()->horizontalScrollBar()->value() > 0);
+    QVERIFY(window_->scrollArea()->verticalScrollBar()->value() > 0);
+    // The click goes to the window at the place the target shows now.
+    const QPoint atWindow = view()->mapTo(window_, target);
+    window_->action(CmdZoomIn)->trigger();
+    QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, Qt::NoModifier, atWindow);
+    QCOMPARE(gView.firstNode, firstNode);
+    QCOMPARE(gView.lastNode, lastNode);
+    QCOMPARE(gView.elevTop, top);
+    QCOMPARE(gView.elevBottom, bottom);
+
+    DispatchCommand(CmdZoomFull);
+    gView.mouseMode = Idle;
+    window_->resize(full);
+    QTRY_VERIFY(!window_->scrollArea()->horizontalScrollBar()->isVisible());
+  }
+
+  // A parameter file named on the command line is applied as the dialog's
+  // Load... and OK apply it; one that does not load leaves the set in force
+  // and shows the load's box.
+  void parameterFileArgumentIsAppliedAsTheDialogWould() {
+    StopAnyRun();
+    const QString dir = QDir::tempPath() + QStringLiteral("/tarnek-shell-args");
+    QDir().mkpath(dir);
+    QFile source(qEnvironmentVariable("TARNEK_SOURCE_DIR") + QStringLiteral("/tests/fuzz/corpus/params/default.tpf"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray text = source.readAll();
+    text.replace("\n100\n", "\n80\n");  // the number of grid points
+    QFile changed(dir + QStringLiteral("/eighty.tpf"));
+    QVERIFY(changed.open(QIODevice::WriteOnly));
+    changed.write(text);
+    changed.close();
+    const int refreshes = gRefreshes;
+    SetPictureCopyHook(CountRefresh);
+    OpenParameterFileArgument({QStringLiteral("tarnek"), changed.fileName()});
+    QCOMPARE(gParams.nx, 80);
+    QCOMPARE(gArraysAllocated, 1);
+    QVERIFY(gRefreshes > refreshes);
+    QCOMPARE(boxes_->boxes().size(), size_t(0));
+
+    OpenParameterFileArgument({QStringLiteral("tarnek"), dir + QStringLiteral("/missing.tpf")});
+    QCOMPARE(gParams.nx, 80);
+    QVERIFY(!boxes_->boxes().empty());
+    boxes_->clear();
+    InstallShellHooks();
+
+    SetModelDefaults();
+    PrepareRun();
+    ResetView();
+    RefreshPicture();
   }
 
   // The gesture during a run: the Space press pauses it, and the window
