@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "model/parameters.h"
+
 // The deck's name inside the work folder; flow's files take its stem.
 constexpr const char* kFlowDeckName = "SECTION.DATA";
 constexpr const char* kFlowCaseName = "SECTION";
@@ -115,3 +117,14 @@ std::string FlowFiguresCsv(const std::vector<FlowTableRow>& rows);
 int WriteFlowFiguresCsv(const char* path, const std::vector<FlowTableRow>& rows);
 // A figure as the table shows it: days with one decimal, or "never".
 std::string FormatFlowDays(double days);
+
+// ---- comparing runs --------------------------------------------------------------
+
+// "amplitude_sl 8", "wells 48 52 58": the parameters of run that differ
+// from reference, in the parameter record's order.
+std::vector<std::string> FlowParameterDifferences(const ModelParameters& run,
+                                                  const ModelParameters& reference);
+// "run 1" for the session's first flow run (reference nullptr); later runs
+// "run 3: amplitude_sl 8, dt 2500" (at most three differences, then
+// "+N more") or "run 2: as run 1".
+std::string FlowRunLabel(int number, const ModelParameters& run, const ModelParameters* reference);

@@ -17,6 +17,7 @@
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "shell/about.h"
+#include "shell/flowsim.h"
 #include "shell/mainwindow.h"
 #include "shell/resource_dialogs.h"
 #include "shell/resources.h"
@@ -94,6 +95,7 @@ void DispatchCommand(int id) {
     case CmdStop: Stop(); break;
     case CmdPause: Pause(); break;
     case CmdResume: Resume(); break;
+    case CmdFlowSimulation: StartFlowSimulation(); break;
 
     case CmdGrainSize:
     case CmdSorting:

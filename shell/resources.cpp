@@ -42,6 +42,8 @@ constexpr MenuEntry kSimMenu[] = {
     {MenuItem, CmdResume, "Resu&me\t<Ctrl+Space>", MenuGreyed},
     {MenuSeparator, 0, nullptr, 0},
     {MenuItem, CmdConditionToWells, "&Condition to wells", MenuGreyed},
+    {MenuSeparator, 0, nullptr, 0},
+    {MenuItem, CmdFlowSimulation, "Flow Simulation...", MenuGreyed},
     {MenuEnd, 0, nullptr, 0},
 
     {MenuPopup, 0, "&Display", 0},

@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include "model/runcontrol.h"
+#include "shell/flowsim.h"
 #include "shell/resources.h"
 #include "shell/shell.h"
 
@@ -28,6 +29,9 @@ void ApplyRunMenu() {
     SetMenuItemEnabled(CmdPause, row.pause);
     SetMenuItemEnabled(CmdResume, row.resume);
     SetMenuItemEnabled(CmdParameters, row.parameters);
+    // Flow runs on a finished section, one flow at a time.
+    SetMenuItemEnabled(CmdFlowSimulation,
+                       row.state == RunIdle && gSimDone.load() && !FlowSimulationRunning());
   }
   // Any other state leaves the items as they are.
 }

@@ -556,3 +556,23 @@ TEST(FlowPieces, ProducerAndLimitAreTheDecks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FlowPieces, RunLabelsNameWhatDiffersFromTheFirstRun) {
+  SetModelDefaults();
+  const ModelParameters first = gParams;
+  ModelParameters p = first;
+  EXPECT_EQ(FlowRunLabel(1, first, nullptr), "run 1");
+  EXPECT_EQ(FlowRunLabel(2, p, &first), "run 2: as run 1");
+  p.amplitude_sl = 8;
+  EXPECT_EQ(FlowRunLabel(3, p, &first), "run 3: amplitude_sl 8");
+  p.dt = 2500;
+  p.wellpositions[0] = 48;
+  EXPECT_EQ(FlowRunLabel(4, p, &first), "run 4: dt 2500, amplitude_sl 8, wells 48 56 63");
+  p.phase_ss = 0.5;
+  p.nx = 120;
+  EXPECT_EQ(FlowRunLabel(5, p, &first), "run 5: nx 120, dt 2500, amplitude_sl 8, +2 more");
+}
+
+}  // namespace

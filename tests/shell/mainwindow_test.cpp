@@ -240,6 +240,8 @@ class ShellTest : public QObject {
         "&Simulation|Resu&me\t<Ctrl+Space>|11890|greyed",
         "&Simulation|-",
         "&Simulation|&Condition to wells|11874|greyed",
+        "&Simulation|-",
+        "&Simulation|Flow Simulation...|11881|greyed",
         "&Display|&Grain size|11856|checked",
         "&Display|&Sorting|11859|",
         "&Display|&Permeability|11857|",
