@@ -40,7 +40,7 @@ thread_local double gInnerSumX = 0;   // sum of B[k], k = 1 .. n - 1, in that or
 thread_local double gInnerSumXX = 0;  // sum of B[k]^2
 
 void BuildBoundaries(int n, const double* d) {
-  if (n == gBoundaryCount && std::memcmp(d, gBoundaryDiameters, sizeof(double) * n) == 0) return;
+  if (n == gBoundaryCount && std::memcmp(d, gBoundaryDiameters, sizeof(double) * static_cast<size_t>(n)) == 0) return;
   double phi[kMaxGrainClasses] = {};
   for (int k = 0; k < n; ++k) phi[k] = -std::log(0.001 * d[k]) / std::log(2.0);
   gBoundary[0] = phi[0] - (phi[1] - phi[0]) / 2;
@@ -52,7 +52,7 @@ void BuildBoundaries(int n, const double* d) {
     gInnerSumX = gInnerSumX + gBoundary[k];
     gInnerSumXX = gInnerSumXX + Power(gBoundary[k], 2.0);
   }
-  std::memcpy(gBoundaryDiameters, d, sizeof(double) * n);
+  std::memcpy(gBoundaryDiameters, d, sizeof(double) * static_cast<size_t>(n));
   gBoundaryCount = n;
 }
 
