@@ -12,6 +12,8 @@ struct BatchOptions {
   const char* imexFile = nullptr;        // --imex FILE.dat
   const char* eclipseFile = nullptr;     // --eclipse FILE.DATA
   const char* pictureFile = nullptr;     // --picture FILE.{png,bmp,tif,emf,svg}
+  const char* netcdfFile = nullptr;      // --netcdf FILE.nc
+  const char* vtkFile = nullptr;         // --vtk FILE.vtu
   const char* flowDir = nullptr;         // --flow DIR: deck, OPM Flow run, flow-summary.csv
   const char* summaryFile = nullptr;     // --summary FILE.json, the section summary
   const char* trajectoryFile = nullptr;  // --trajectory FILE.csv
