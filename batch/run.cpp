@@ -61,7 +61,7 @@ struct Outputs {
   Output list[16];
   int count = 0;
   void Add(const char* option, const char* path) {
-    if (path) list[count++] = {option, path};
+    if (path && count < static_cast<int>(sizeof list / sizeof list[0])) list[count++] = {option, path};
   }
   Output* Find(const char* option) {
     for (int i = 0; i < count; ++i)
