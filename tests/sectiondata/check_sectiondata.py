@@ -140,6 +140,19 @@ def check_netcdf(path, cells):
     raw.close()
 
 
+def check_readme_example(path, work):
+    """The README's three lines, as a user runs them, drawing into a PNG."""
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    ds = xr.open_dataset(path)
+    ds.porosity.plot()
+    picture = os.path.join(work, "porosity.png")
+    plt.savefig(picture)
+    plt.close("all")
+    check(os.path.getsize(picture) > 10000, "the README's porosity plot is empty")
+
+
 def check_vtu(path, cells, dx, dt):
     mesh = meshio.read(path)
     quads = [block for block in mesh.cells if block.type == "quad"]
@@ -189,6 +202,7 @@ def main():
     cells_path, nc, vtu = run_batch(tool, work, params)
     cells = read_cells(cells_path)
     check_netcdf(nc, cells)
+    check_readme_example(nc, work)
     ds = xr.open_dataset(nc)
     check_vtu(vtu, cells, ds.attrs["dx"], ds.attrs["dt"])
     print("ok: %d cells, %s" % (cells["elevation"].size, params or "defaults"))
