@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/atomicsave.h"
+#include "model/curves.h"
 #include "model/parameters.h"
 #include "model/state.h"
 #include "model/stepdata.h"
@@ -153,6 +154,11 @@ void WriteGlobalAttributes(NcFile& nc) {
       Double(nc, NC_GLOBAL, p.name, p.value);
     Text(nc, NC_GLOBAL, (std::string(p.name) + "_units").c_str(), p.units);
   }
+  // The forcing in force: the sine (its parameters above) or a curve file.
+  Text(nc, NC_GLOBAL, "sea_level_forcing", CurveInForce(gSeaLevelCurve) ? "curve file" : "sine");
+  if (CurveInForce(gSeaLevelCurve)) Text(nc, NC_GLOBAL, "sea_level_curve", gSeaLevelCurve.path.c_str());
+  Text(nc, NC_GLOBAL, "supply_forcing", CurveInForce(gSupplyCurve) ? "curve file" : "sine");
+  if (CurveInForce(gSupplyCurve)) Text(nc, NC_GLOBAL, "supply_curve", gSupplyCurve.path.c_str());
   int wells[3];
   double wellX[3];
   for (int w = 0; w < 3; ++w) {
