@@ -47,6 +47,7 @@ enum CommandId {
   CmdFlowSimulation = 11881,
   CmdResume = 11890,
   CmdSystemsTract = kCmdSystemsTract,
+  CmdSectionSummary = 11911,
   CmdPopupZoomFull = 21842,
   CmdPopupZoomOut = 21843,
   CmdPopupZoomIn = 21844,
