@@ -36,8 +36,7 @@ void SetBatchStartupDefaults(int width, int height) {
   gView.picHeight = height;
   SetViewWindowDefaults();
   gWellsImported = 0;
-  wavebase = 20.0;
-  SetModelDefaults();
+  SetStartupModelDefaults();
   SetViewModelDefaults();
 }
 
