@@ -19,25 +19,25 @@
 namespace {
 
 DisplayProperty PropertyOf(const char* name) {
-  if (std::strcmp(name, "sorting") == 0) return Sorting;
-  if (std::strcmp(name, "permeability") == 0) return Permeability;
-  if (std::strcmp(name, "porosity") == 0) return Porosity;
-  if (std::strcmp(name, "facies") == 0) return Facies;
-  if (std::strcmp(name, "systems-tract") == 0) return Tracts;
-  return GrainSize;
+  if (std::strcmp(name, "sorting") == 0) return DisplayProperty::Sorting;
+  if (std::strcmp(name, "permeability") == 0) return DisplayProperty::Permeability;
+  if (std::strcmp(name, "porosity") == 0) return DisplayProperty::Porosity;
+  if (std::strcmp(name, "facies") == 0) return DisplayProperty::Facies;
+  if (std::strcmp(name, "systems-tract") == 0) return DisplayProperty::Tracts;
+  return DisplayProperty::GrainSize;
 }
 
 PlotLayout LayoutOf(const char* name) {
-  if (std::strcmp(name, "flattened-top") == 0) return FlattenedToTop;
-  if (std::strcmp(name, "flattened-base") == 0) return FlattenedToBase;
-  if (std::strcmp(name, "wheeler") == 0) return Wheeler;
-  return Normal;
+  if (std::strcmp(name, "flattened-top") == 0) return PlotLayout::FlattenedToTop;
+  if (std::strcmp(name, "flattened-base") == 0) return PlotLayout::FlattenedToBase;
+  if (std::strcmp(name, "wheeler") == 0) return PlotLayout::Wheeler;
+  return PlotLayout::Normal;
 }
 
 GridDisplay GridOf(const char* name) {
-  if (std::strcmp(name, "columns") == 0) return Columns;
-  if (std::strcmp(name, "none") == 0) return None;
-  return Cornerpoints;
+  if (std::strcmp(name, "columns") == 0) return GridDisplay::Columns;
+  if (std::strcmp(name, "none") == 0) return GridDisplay::NoGrid;
+  return GridDisplay::Cornerpoints;
 }
 
 int HasExtension(const char* path, const char* extension) {

@@ -171,7 +171,7 @@ int LoadAndRun(const BatchOptions& options, Outputs& outputs) {
   WriteOutput(outputs.Find("--save-params"), WriteSavedParams, options);
   // A refused preparation after a load has been reported by the load's OK
   // already; it is not reported a second time.
-  if (!gArraysAllocated || !PrepareRun() || !WaveBaseTest() || !PrepareRun()) return 0;
+  if (!gArraysAllocated || !PrepareTestedRun()) return 0;
   if (BatchSignal()) return 0;
   RunHooks hooks{};
   hooks.livePlotStep = ProgressStep;
@@ -188,6 +188,7 @@ int RunBatch(const BatchOptions& options) {
   gQuiet = options.quiet;
   gBatchQuiet = options.quiet;
   SetPropertyPass(ComputeColumnsProperties);
+  SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
   InstallQtPictureSurface();
   SetStartupDefaults(options);
   Outputs outputs = ListOutputs(options);

@@ -1,7 +1,14 @@
 // Speed of the model: the default run, a large run of 40 million cells with
-// its memory peak, and the property computation per cell.
+// its memory peak, cold and warm, the cells table, the property computation
+// per cell and the cost per cell over sizes from 40 thousand to 40 million.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
+
+#include <cstdio>
+#include <string>
+
+#include "batch/batch.h"
 
 #include "model/parameters.h"
 #include "model/runcontrol.h"
@@ -16,6 +23,7 @@ void Defaults() {
   SetModelDefaults();
   SetRunHooks(RunHooks{});
   SetPropertyPass(ComputeColumnsProperties);
+  SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
 }
 
 double PeakRssBytes() {
@@ -51,18 +59,47 @@ void BM_DefaultRunWithPreparation(benchmark::State& state) {
 }
 BENCHMARK(BM_DefaultRunWithPreparation)->Unit(benchmark::kMillisecond);
 
-// nx = 2000, 20001 time lines: preparation, the run and its end of run.
-void BM_LargeRun(benchmark::State& state) {
+// The whole road of a run as the Run command and the batch tool take it.
+int PrepareTestAndRun() {
+  if (!PrepareRun() || !WaveBaseTest() || !PrepareRun()) return 0;
+  SimulateRun();
+  return 1;
+}
+
+void SetGrid(int nx, int frames) {
+  Defaults();
+  gParams.nx = nx;
+  gParams.dt = 5000;
+  gParams.end_of_tms = (frames - 1) * 5000;
+}
+
+// Back to the small default set, its memory given back to the system.
+void FreeToDefaults() {
+  FreeModelArrays();
+  gArraysAllocated = 0;
+  malloc_trim(0);
+  Defaults();
+  PrepareRun();
+}
+
+// nx = 2000, 20001 time lines: the road of a run and its end of run.
+// Cold: the arrays are freshly obtained from the system (as in a new
+// process); warm: a run of the same size has just been done.
+void LargeRun(benchmark::State& state, bool cold) {
+  SetGrid(2000, 20001);
+  if (!cold && !PrepareTestAndRun()) state.SkipWithError("refused");
   for (auto _ : state) {
-    Defaults();
-    gParams.nx = 2000;
-    gParams.end_of_tms = 100000000;
-    gParams.dt = 5000;
-    if (!PrepareRun()) {
-      state.SkipWithError("preparation failed");
+    if (cold) {
+      state.PauseTiming();
+      FreeModelArrays();
+      gArraysAllocated = 0;
+      malloc_trim(0);
+      state.ResumeTiming();
+    }
+    if (!PrepareTestAndRun()) {
+      state.SkipWithError("refused");
       break;
     }
-    SimulateRun();
     benchmark::DoNotOptimize(gPerm[gParams.nframes - 1][1000]);
   }
   const double cells = static_cast<double>(gParams.nframes) * (gParams.nx + 1);
@@ -70,11 +107,58 @@ void BM_LargeRun(benchmark::State& state) {
   state.counters["cells"] = cells;
   state.counters["peak_rss_MB"] = peak / 1e6;
   state.counters["peak_bytes_per_cell"] = peak / cells;
-  // Free the set so that later benchmarks start small.
-  Defaults();
-  PrepareRun();
+  FreeToDefaults();
 }
-BENCHMARK(BM_LargeRun)->Unit(benchmark::kSecond)->Iterations(1);
+void BM_LargeRun(benchmark::State& state) { LargeRun(state, true); }
+void BM_LargeRunWarm(benchmark::State& state) { LargeRun(state, false); }
+BENCHMARK(BM_LargeRun)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LargeRunWarm)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The cells table of a run of nx = 2000 and 401 time lines (802 401 rows),
+// written to TARNEK_BENCH_DIR (default /tmp); reported per row.
+void BM_CellsTable(benchmark::State& state) {
+  SetGrid(2000, 401);
+  if (!PrepareTestAndRun()) state.SkipWithError("refused");
+  const char* dir = std::getenv("TARNEK_BENCH_DIR");
+  const std::string path = std::string(dir ? dir : "/tmp") + "/tarnek-bench-cells.csv";
+  for (auto _ : state)
+    if (!WriteCellsTable(path.c_str())) state.SkipWithError("write failed");
+  const double rows = static_cast<double>(gParams.nframes) * (gParams.nx + 1);
+  state.counters["ns_per_row"] =
+      benchmark::Counter(rows * static_cast<double>(state.iterations()) * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  std::remove(path.c_str());
+  FreeToDefaults();
+}
+BENCHMARK(BM_CellsTable)->Unit(benchmark::kMillisecond);
+
+// Cost per cell of the whole road of a run over sizes from 40 thousand to
+// 40 million cells: at a fixed grid of 2001 nodes over 21 .. 20001 time
+// lines, and at a fixed 1221 time lines over 103 .. 32767 nodes (the
+// smallest grid that holds the wave base).
+void Scaling(benchmark::State& state, int nx, int frames) {
+  SetGrid(nx, frames);
+  for (auto _ : state)
+    if (!PrepareTestAndRun()) state.SkipWithError("refused");
+  const double cells = static_cast<double>(gParams.nframes) * (gParams.nx + 1);
+  state.counters["cells"] = cells;
+  state.counters["ns_per_cell"] =
+      benchmark::Counter(cells * static_cast<double>(state.iterations()) * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  FreeToDefaults();
+}
+void BM_ScalingFixedNodes(benchmark::State& state) {
+  Scaling(state, 2000, static_cast<int>(state.range(0)));
+}
+void BM_ScalingFixedTimeLines(benchmark::State& state) {
+  Scaling(state, static_cast<int>(state.range(0)), 1221);
+}
+BENCHMARK(BM_ScalingFixedNodes)
+    ->Arg(21)->Arg(201)->Arg(501)->Arg(2001)->Arg(5001)->Arg(20001)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScalingFixedTimeLines)
+    ->Arg(102)->Arg(818)->Arg(3276)->Arg(8190)->Arg(32766)
+    ->Unit(benchmark::kMillisecond);
 
 // One cell of the property computation, over a spread of mixes.
 void BM_CellProperties(benchmark::State& state) {

@@ -53,10 +53,13 @@ void BM_RenderDefaultRun(benchmark::State& state) {
   }
   gView.layout = static_cast<PlotLayout>(state.range(0));
   for (auto _ : state) RenderOnce();
-  gView.layout = Normal;
-  state.SetLabel(state.range(0) == Normal ? "normal" : "wheeler");
+  gView.layout = PlotLayout::Normal;
+  state.SetLabel(state.range(0) == static_cast<int64_t>(PlotLayout::Normal) ? "normal" : "wheeler");
 }
-BENCHMARK(BM_RenderDefaultRun)->Arg(Normal)->Arg(Wheeler)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderDefaultRun)
+    ->Arg(static_cast<int64_t>(PlotLayout::Normal))
+    ->Arg(static_cast<int64_t>(PlotLayout::Wheeler))
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RenderLargeRun(benchmark::State& state) {
   static const int ready = PrepareFinishedRun(2000, 100000000, 5000);

@@ -1,14 +1,26 @@
-# Warnings and floating-point rules shared by every target.
+# Warnings, sanitizers and floating-point rules shared by every target.
 # -ffp-contract=off: no fused multiply-add, so that debug, release and
 # sanitizer builds evaluate every formula alike and runs stay bit-identical.
-add_compile_options(-Wall -Wextra -Wconversion -Wshadow -ffp-contract=off -fno-fast-math)
+add_compile_options(-Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -ffp-contract=off
+                    -fno-fast-math)
 
+# CI (scripts/test.sh) builds with warnings as errors.
+option(TARNEK_WERROR "Treat compiler warnings as errors" OFF)
+if(TARNEK_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+set(TARNEK_SANITIZE "" CACHE STRING
+    "Sanitizer build: address (ASan and UBSan), thread (TSan), or empty for none")
+set_property(CACHE TARNEK_SANITIZE PROPERTY STRINGS "" address thread)
 if(TARNEK_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 elseif(TARNEK_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+elseif(TARNEK_SANITIZE)  # empty, or OFF from an older cache: none
+  message(FATAL_ERROR "TARNEK_SANITIZE is address, thread or empty, not \"${TARNEK_SANITIZE}\"")
 endif()
 
 # The fuzz build (tests/fuzz): every library with coverage for libFuzzer and
@@ -25,10 +37,6 @@ endif()
 
 # A static library per subsystem folder.
 function(tarnek_library name)
-  set(sources ${ARGN})
-  if(NOT sources)
-    set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)  # a folder not yet populated
-  endif()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()

@@ -13,7 +13,7 @@ void DrawElevationAxis(DrawSurface& surface) {
   UpdateViewTransform();
   surface.SelectPen(kBlackPen);
   int16_t lo, hi, step;
-  if (gView.layout == Wheeler) {
+  if (gView.layout == PlotLayout::Wheeler) {
     lo = 0;
     hi = gParams.nframes;
     step = 25;

@@ -23,11 +23,11 @@ struct ScaleLegend {
 
 ScaleLegend LegendOf(DisplayProperty property) {
   switch (property) {
-    case Sorting: return {"Trask Sorting", "%4.2f", gView.sortMin, gView.sortMax};
-    case Permeability: return {"Permeability", "%7.0f", gView.permMin, gView.permMax};
-    case Porosity: return {"Porosity", "%4.2f", gView.poroMin, gView.poroMax};
-    case Facies: return {"Facies", nullptr, 0.0, 0.0};
-    case Tracts: return {"Systems tract", nullptr, 0.0, 0.0};
+    case DisplayProperty::Sorting: return {"Trask Sorting", "%4.2f", gView.sortMin, gView.sortMax};
+    case DisplayProperty::Permeability: return {"Permeability", "%7.0f", gView.permMin, gView.permMax};
+    case DisplayProperty::Porosity: return {"Porosity", "%4.2f", gView.poroMin, gView.poroMax};
+    case DisplayProperty::Facies: return {"Facies", nullptr, 0.0, 0.0};
+    case DisplayProperty::Tracts: return {"Systems tract", nullptr, 0.0, 0.0};
     default: return {"Median grain size", "%5.0f", gView.grainMin, gView.grainMax};
   }
 }
@@ -69,9 +69,9 @@ void DrawColourBar(DrawSurface& surface, const ScaleLegend& legend) {
 
 void DrawLegend(DrawSurface& surface) {
   const ScaleLegend legend = LegendOf(gView.property);
-  if (gView.property == Facies)
+  if (gView.property == DisplayProperty::Facies)
     DrawFaciesSwatches(surface);
-  else if (gView.property == Tracts)
+  else if (gView.property == DisplayProperty::Tracts)
     DrawTractLegend(surface);
   else
     DrawColourBar(surface, legend);

@@ -78,7 +78,7 @@ void BuildGeometry(Geometry& g) {
   g.range = CellRange();
   const int nx = g.range.nx;
   g.offset.assign(static_cast<size_t>(nx + 1), 0.0);
-  if (gView.layout == FlattenedToTop || gView.layout == FlattenedToBase)
+  if (gView.layout == PlotLayout::FlattenedToTop || gView.layout == PlotLayout::FlattenedToBase)
     for (int n = 0; n <= nx; ++n) g.offset[static_cast<size_t>(n)] = FlattenOffset(n);
   const int cells = g.Cells();
   g.xHalf.resize(static_cast<size_t>(cells + 1));
@@ -131,20 +131,20 @@ int FaciesSlot(int code, int current) {
 // Fill slot of cell (i, j) with source node s; current is the slot in use.
 int CellSlot(int i, int j, int s, int current) {
   const ViewState& v = gView;
-  if (v.property == Facies) {
-    const int code = (gErosionThickness[i][j] < kMinDeposit && v.layout != Wheeler) ? gFacies[i][s] : gFacies[i][j];
+  if (v.property == DisplayProperty::Facies) {
+    const int code = (gErosionThickness[i][j] < kMinDeposit && v.layout != PlotLayout::Wheeler) ? gFacies[i][s] : gFacies[i][j];
     return FaciesSlot(code, current);
   }
-  if (v.layout == Wheeler) {
+  if (v.layout == PlotLayout::Wheeler) {
     if (gFacies[i][j] == FaciesEroded) return kSlotEroded;
     if (gFacies[i][j] == FaciesNoDeposition) return kSlotNoDeposition;
   }
   switch (v.property) {
-    case GrainSize: return ColourIndex(gMedian[i][s], v.grainMin, v.grainMax);
-    case Sorting: return ColourIndex(gSorting[i][s], v.sortMin, v.sortMax);
-    case Permeability: return ColourIndex(gPerm[i][s], v.permMin, v.permMax);
-    case Porosity: return ColourIndex(gPoro[i][s], v.poroMin, v.poroMax);
-    case Tracts: return TractSlot(i);
+    case DisplayProperty::GrainSize: return ColourIndex(gMedian[i][s], v.grainMin, v.grainMax);
+    case DisplayProperty::Sorting: return ColourIndex(gSorting[i][s], v.sortMin, v.sortMax);
+    case DisplayProperty::Permeability: return ColourIndex(gPerm[i][s], v.permMin, v.permMax);
+    case DisplayProperty::Porosity: return ColourIndex(gPoro[i][s], v.poroMin, v.poroMax);
+    case DisplayProperty::Tracts: return TractSlot(i);
     default: return current;
   }
 }
@@ -152,7 +152,7 @@ int CellSlot(int i, int j, int s, int current) {
 // Step 10: the tick of node j below the base surface, labelled every 5 nodes.
 void DrawBaseTick(DrawSurface& surface, const Geometry& g, int k) {
   const int j = g.range.first + k;
-  const double b = gView.layout == Wheeler ? 0.0 : g.E(0, j) - gView.elevBottom;
+  const double b = gView.layout == PlotLayout::Wheeler ? 0.0 : g.E(0, j) - gView.elevBottom;
   const int x = g.xCentre[static_cast<size_t>(k)];
   const int y0 = TruncToInt((gView.picHeight + 5) - (gView.marginY + gView.pxPerMetre * b));
   surface.SelectPen(kBlackPen);
@@ -170,9 +170,9 @@ void DrawBaseTick(DrawSurface& surface, const Geometry& g, int k) {
 void DrawCells(DrawSurface& surface, const Geometry& g, int rows) {
   const int cells = g.Cells();
   const GridDisplay grid = gView.gridDisplay;
-  const bool wheeler = gView.layout == Wheeler;
+  const bool wheeler = gView.layout == PlotLayout::Wheeler;
   std::vector<int> below, above;
-  if (!wheeler) (grid == Columns ? CentreRow(g, 0, below) : CornerRow(g, 0, below));
+  if (!wheeler) (grid == GridDisplay::Columns ? CentreRow(g, 0, below) : CornerRow(g, 0, below));
   int slot = -1;  // the white brush selected by the background fill
   surface.SelectPen(kNullPen);
   for (int i = 1; i < rows; ++i) {
@@ -181,7 +181,7 @@ void DrawCells(DrawSurface& surface, const Geometry& g, int rows) {
       wBelow = FrameToY(i - 1);
       wAbove = FrameToY(i);
     } else {
-      (grid == Columns ? CentreRow(g, i, above) : CornerRow(g, i, above));
+      (grid == GridDisplay::Columns ? CentreRow(g, i, above) : CornerRow(g, i, above));
     }
     for (int k = 0; k < cells; ++k) {
       const int j = g.range.first + k;
@@ -199,7 +199,7 @@ void DrawCells(DrawSurface& surface, const Geometry& g, int rows) {
         quad[1] = {xr, wBelow};
         quad[2] = {xr, wAbove};
         quad[3] = {xl, wAbove};
-      } else if (grid == Columns) {
+      } else if (grid == GridDisplay::Columns) {
         quad[0] = {xl, below[kk]};
         quad[1] = {xr, below[kk]};
         quad[2] = {xr, above[kk]};
@@ -224,7 +224,7 @@ void DrawTimeLines(DrawSurface& surface, const Geometry& g) {
   const int cells = g.Cells();
   std::vector<int> y;
   for (int i = interval; i <= gParams.nframes - 1; i += interval) {
-    if (gView.gridDisplay == Columns) {
+    if (gView.gridDisplay == GridDisplay::Columns) {
       for (int k = 0; k < cells; ++k) {
         const int j = g.range.first + k;
         if (j == 0) continue;
@@ -275,16 +275,16 @@ void RenderSection(DrawSurface& surface) {
     std::unique_lock<std::shared_mutex> model(gModelLock);
     Geometry g;
     BuildGeometry(g);
-    const int rows = (gSimDone && gView.gridDisplay != None) ? gParams.nframes : 1;
+    const int rows = (gSimDone && gView.gridDisplay != GridDisplay::NoGrid) ? gParams.nframes : 1;
     for (int k = 0; k < g.Cells(); ++k) DrawBaseTick(surface, g, k);
 
-    const bool tracts = gView.property == Tracts && gSimDone;
+    const bool tracts = gView.property == DisplayProperty::Tracts && gSimDone;
     if (tracts) TrajectoryOfRun(gSteps, gSurfaces);
     DrawCells(surface, g, rows);
 
-    if (gView.layout != Wheeler && gView.gridDisplay != None) DrawTimeLines(surface, g);
+    if (gView.layout != PlotLayout::Wheeler && gView.gridDisplay != GridDisplay::NoGrid) DrawTimeLines(surface, g);
     if (tracts) DrawSequenceOverlays(surface, gSteps, gSurfaces);
-    if (gView.layout != Wheeler) {
+    if (gView.layout != PlotLayout::Wheeler) {
       if (gView.plotImportedWells && gWellsImported)
         for (int k = 1; k <= 3; ++k) DrawImportedWell(surface, k);
       if (gView.plotWells)

@@ -36,7 +36,7 @@ int SeaLevelPanelBounds(int* left, int* right) {
 }
 
 void DrawSeaLevelPanel(DrawSurface& surface) {
-  if (gView.layout != Wheeler) return;
+  if (gView.layout != PlotLayout::Wheeler) return;
   int left = 0, right = 0;
   if (!SeaLevelPanelBounds(&left, &right)) return;
   UpdateViewTransform();

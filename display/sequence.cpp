@@ -83,13 +83,13 @@ void FlushLine(DrawSurface& surface, std::vector<PointI>& points) {
 // time lines of the grid geometry run.
 void DrawTimeLine(DrawSurface& surface, const Section& s, int f) {
   std::vector<PointI> points;
-  if (gView.layout == Wheeler) {
+  if (gView.layout == PlotLayout::Wheeler) {
     const int y = FrameToY(f);
     points = {{NodeToX(s.first - 0.5), y}, {NodeToX(s.last - 0.5), y}};
     FlushLine(surface, points);
     return;
   }
-  const bool columns = gView.gridDisplay == Columns;
+  const bool columns = gView.gridDisplay == GridDisplay::Columns;
   for (int n = s.first; n < s.last && n <= s.nx; ++n) {
     if (!Depositional(f, n)) {
       FlushLine(surface, points);
@@ -110,11 +110,11 @@ void DrawTimeLine(DrawSurface& surface, const Section& s, int f) {
 // The base of cell (f, n), which lies on time line f - 1.
 void DrawCellBase(DrawSurface& surface, const Section& s, int f, int n) {
   const int xl = NodeToX(n - 0.5), xr = NodeToX(n + 0.5);
-  if (gView.layout == Wheeler) {
+  if (gView.layout == PlotLayout::Wheeler) {
     const int y = FrameToY(f - 1);
     surface.MoveTo(xl, y);
     surface.LineTo(xr, y);
-  } else if (gView.gridDisplay == Columns) {
+  } else if (gView.gridDisplay == GridDisplay::Columns) {
     const int y = ElevationToY(s.E(f - 1, n));
     surface.MoveTo(xl, y);
     surface.LineTo(xr, y);
@@ -143,7 +143,7 @@ void DrawTrajectory(DrawSurface& surface, const Section& s, const std::vector<Tr
     if (j > 0 && steps[j].trajectory == TrajectoryNone) break;  // not built
     const double node = steps[j].position / dx;
     const int x = NodeToX(node);
-    const int y = gView.layout == Wheeler ? FrameToY(static_cast<double>(j))
+    const int y = gView.layout == PlotLayout::Wheeler ? FrameToY(static_cast<double>(j))
                                           : ElevationToY(steps[j].elevation - s.OffsetAt(node));
     points.push_back({x, y});
   }

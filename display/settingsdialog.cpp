@@ -25,7 +25,7 @@ struct GridButton {
   int id;
   GridDisplay value;
 };
-constexpr GridButton kGridButtons[] = {{123, Cornerpoints}, {130, Columns}, {136, None}};
+constexpr GridButton kGridButtons[] = {{123, GridDisplay::Cornerpoints}, {130, GridDisplay::Columns}, {136, GridDisplay::NoGrid}};
 
 // Layout buttons in the order OK tests them.
 struct LayoutButton {
@@ -33,7 +33,7 @@ struct LayoutButton {
   PlotLayout value;
 };
 constexpr LayoutButton kLayoutButtons[] = {
-    {129, Normal}, {135, FlattenedToBase}, {131, FlattenedToTop}, {132, Wheeler}};
+    {129, PlotLayout::Normal}, {135, PlotLayout::FlattenedToBase}, {131, PlotLayout::FlattenedToTop}, {132, PlotLayout::Wheeler}};
 
 // Colour-scale edits in the order OK reads them, with the characters read.
 struct LimitEdit {

@@ -43,12 +43,12 @@ void KeepVerticalWindowOpen() {
 void SetViewWindowDefaults() {
   gView.marginX = 50;
   gView.marginY = 50;
-  gView.property = GrainSize;
+  gView.property = DisplayProperty::GrainSize;
   gView.plotWells = 1;
   gView.plotImportedWells = 0;
-  gView.gridDisplay = Cornerpoints;
-  gView.layout = Normal;
-  gView.mouseMode = Idle;
+  gView.gridDisplay = GridDisplay::Cornerpoints;
+  gView.layout = PlotLayout::Normal;
+  gView.mouseMode = MouseMode::Idle;
   gView.centreNode = static_cast<int16_t>(gParams.nx / 2);
 }
 
@@ -76,7 +76,7 @@ void UpdateViewTransform() {
   if (nodes == 0) nodes = 1;
   gView.pxPerNode = (gView.picWidth - 2.0 * gView.marginX) / nodes;
   int rows;
-  if (gView.layout == Wheeler)
+  if (gView.layout == PlotLayout::Wheeler)
     rows = gParams.nframes > 0 ? gParams.nframes : 1;
   else
     rows = gView.elevTop - gView.elevBottom;
@@ -96,12 +96,12 @@ int FrameToY(double k) { return TruncToInt(gView.picHeight - (k * gView.pxPerMet
 // level at its elevation at centreNode. Nodes outside 0 .. nx (node -1 at
 // the left corners of node 0) take the nearest node's offset.
 double FlattenOffset(int n) {
-  if (gView.layout != FlattenedToTop && gView.layout != FlattenedToBase) return 0.0;
+  if (gView.layout != PlotLayout::FlattenedToTop && gView.layout != PlotLayout::FlattenedToBase) return 0.0;
   if (!gArraysAllocated || gParams.nx < 0) return 0.0;
   const int nx = gParams.nx;
   const int node = n < 0 ? 0 : (n > nx ? nx : n);
   const int centre = gView.centreNode < 0 ? 0 : (gView.centreNode > nx ? nx : gView.centreNode);
-  if (gView.layout == FlattenedToBase) return begintopo[node] - begintopo[centre];
+  if (gView.layout == PlotLayout::FlattenedToBase) return begintopo[node] - begintopo[centre];
   const int top = gParams.nframes > 0 ? gParams.nframes - 1 : 0;
   return gStratFrame[top][node] - gStratFrame[top][centre];
 }
@@ -109,7 +109,7 @@ double FlattenOffset(int n) {
 void ZoomAtClick(MouseMode mode, int x, int y) {
   std::lock_guard<std::mutex> guard(gPictureLock);
   const int nx = gParams.nx;
-  if (mode == ZoomIn) {
+  if (mode == MouseMode::ZoomIn) {
     int half = (gView.lastNode - gView.firstNode) / 2;
     const double pxPerNode = gView.pxPerNode != 0.0 ? gView.pxPerNode : 1.0;
     const int c = TruncToInt(gView.firstNode + (x - gView.marginX) / pxPerNode);
@@ -133,7 +133,7 @@ void ZoomAtClick(MouseMode mode, int x, int y) {
       gView.elevTop = TruncToInt(e + vhalf * 0.5);
       KeepVerticalWindowOpen();
     }
-  } else if (mode == ZoomOut) {
+  } else if (mode == MouseMode::ZoomOut) {
     const int span2 = (gView.lastNode - gView.firstNode) * 2;
     const int mid = (gView.lastNode + gView.firstNode) / 2;
     gView.firstNode = mid - span2 / 2;
@@ -196,12 +196,12 @@ void ResetView() {
 int SetDisplayPropertyFromCommand(int commandId) {
   DisplayProperty property;
   switch (commandId) {
-    case kCmdGrainSize: property = GrainSize; break;
-    case kCmdSorting: property = Sorting; break;
-    case kCmdPermeability: property = Permeability; break;
-    case kCmdPorosity: property = Porosity; break;
-    case kCmdFacies: property = Facies; break;
-    case kCmdSystemsTract: property = Tracts; break;
+    case kCmdGrainSize: property = DisplayProperty::GrainSize; break;
+    case kCmdSorting: property = DisplayProperty::Sorting; break;
+    case kCmdPermeability: property = DisplayProperty::Permeability; break;
+    case kCmdPorosity: property = DisplayProperty::Porosity; break;
+    case kCmdFacies: property = DisplayProperty::Facies; break;
+    case kCmdSystemsTract: property = DisplayProperty::Tracts; break;
     default: return 0;
   }
   std::lock_guard<std::mutex> guard(gPictureLock);

@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 
-enum DisplayProperty : int32_t {
+// Scoped, so that their short names meet no macro or other name (X11
+// defines None; the grid's "None" is NoGrid here).
+enum class DisplayProperty : int32_t {
   GrainSize = 0,
   Sorting = 1,
   Permeability = 2,
@@ -12,9 +14,9 @@ enum DisplayProperty : int32_t {
   Facies = 4,
   Tracts = 5,  // "Systems tract": the tract of each cell's step, key surfaces, trajectory
 };
-enum PlotLayout : int16_t { Normal = 0, FlattenedToTop = 1, FlattenedToBase = 2, Wheeler = 3 };
-enum GridDisplay : int16_t { Cornerpoints = 1, Columns = 2, None = 3 };
-enum MouseMode : int32_t { Idle = 0, ZoomIn = 1, ZoomOut = 3 };
+enum class PlotLayout : int16_t { Normal = 0, FlattenedToTop = 1, FlattenedToBase = 2, Wheeler = 3 };
+enum class GridDisplay : int16_t { Cornerpoints = 1, Columns = 2, NoGrid = 3 };
+enum class MouseMode : int32_t { Idle = 0, ZoomIn = 1, ZoomOut = 3 };
 
 struct ViewState {
   int picWidth, picHeight;  // pixels of the picture, from the screen

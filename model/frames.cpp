@@ -1,19 +1,29 @@
 // Time-line surfaces from the surviving layer thicknesses.
+#include <algorithm>
+#include <cstddef>
+
+#include "model/parallel.h"
 #include "model/parameters.h"
 #include "model/state.h"
 
 // Time line 0 is the initial surface lowered by what erosion took from the
 // base layer; every later time line lies on the one below plus the surviving
-// thickness of its layer. Reads begintopo, gErosionThickness; writes gStratFrame.
+// thickness of its layer. Reads begintopo, gErosionThickness; writes
+// gStratFrame. Columns are independent: a large section shares them out
+// among the cores, each column built bottom-up as always.
 void BuildFrames() {
   if (!gArraysAllocated) return;
-  const int nx = gParams.nx;
-  for (int n = 0; n <= nx; ++n)
-    gStratFrame[0][n] = begintopo[n] + (gErosionThickness[0][n] - base_thickness);
-  for (int f = 1; f < gParams.nframes; ++f) {
-    const double* below = gStratFrame[f - 1];
-    const double* layer = gErosionThickness[f];
-    double* line = gStratFrame[f];
-    for (int n = 0; n <= nx; ++n) line[n] = below[n] + layer[n];
-  }
+  const int frames = gParams.nframes;
+  const size_t columns = static_cast<size_t>(gParams.nx) + 1;
+  const size_t minColumns = std::max<size_t>(1, (size_t{1} << 20) / static_cast<size_t>(std::max(frames, 1)));
+  ParallelFor(columns, minColumns, [frames](size_t first, size_t end) {
+    for (size_t n = first; n < end; ++n)
+      gStratFrame[0][n] = begintopo[n] + (gErosionThickness[0][n] - base_thickness);
+    for (int f = 1; f < frames; ++f) {
+      const double* below = gStratFrame[f - 1];
+      const double* layer = gErosionThickness[f];
+      double* line = gStratFrame[f];
+      for (size_t n = first; n < end; ++n) line[n] = below[n] + layer[n];
+    }
+  });
 }

@@ -20,18 +20,22 @@
 // worker is held (no worker can hold it then).
 #include "model/runcontrol.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "model/curves.h"
+#include "model/parallel.h"
 #include "model/parameters.h"
 #include "model/state.h"
 #include "model/timestep.h"
@@ -46,6 +50,8 @@ namespace {
 
 RunHooks gHooks{};
 PropertyPass gPropertyPass = nullptr;
+RowPropertyPass gRowPass = nullptr;         // with gEmptyCellsPass: the row-wise property pass
+RowPropertyPass gEmptyCellsPass = nullptr;
 std::thread gWorkerThread;
 
 std::mutex gControlMutex;
@@ -104,45 +110,26 @@ void CountWorker(int change) {
   gControlChanged.notify_all();
 }
 
-// The end-of-run properties of every column. Columns are independent, so
-// blocks of them are shared among a few helper threads besides the run
-// thread when the section is large enough to gain; the values are those of
-// one column after the other. Every worker passes a safe point before each
-// block. 0 when the run was stopped. Each block holds gModelLock shared;
-// the lock prefers readers, so a redraw that wants it exclusively may wait
-// while the workers keep taking it, at most until the pass ends.
-int ComputeSectionProperties() {
-  constexpr int kMaxBlockNodes = 16;      // columns per block of work, at most
-  constexpr double kParallelCells = 2e4;  // smaller sections stay on one thread
-  constexpr unsigned kMaxThreads = 8;
-  const int nodes = gParams.nx + 1;
-
-  unsigned threads = 1;
-  if (static_cast<double>(gParams.nframes) * nodes >= kParallelCells) {
-    threads = std::thread::hardware_concurrency();
-    if (threads > kMaxThreads) threads = kMaxThreads;
-    if (threads < 1) threads = 1;
-  }
-  // Some four blocks per thread, so that uneven columns even out.
-  int blockNodes = nodes / static_cast<int>(4 * threads);
-  if (blockNodes > kMaxBlockNodes) blockNodes = kMaxBlockNodes;
-  if (blockNodes < 1) blockNodes = 1;
-  const int blocks = (nodes + blockNodes - 1) / blockNodes;
+// Blocks 0 .. blocks - 1 of work shared among `threads` workers, the run
+// thread one of them; every worker passes a safe point before each block,
+// and each block holds gModelLock shared (the lock prefers readers, so a
+// redraw that wants it exclusively may wait while the workers keep taking
+// it, at most until the pass ends). 0 when the run was stopped.
+int WorkOnBlocks(int blocks, unsigned threads, const std::function<void(int)>& doBlock) {
   if (threads > static_cast<unsigned>(blocks)) threads = static_cast<unsigned>(blocks);
+  if (threads < 1) threads = 1;
   std::atomic<int> next{0};
   auto work = [&] {
     for (;;) {
       if (!SafePoint()) return;
       const int block = next++;
       if (block >= blocks) return;
-      const int first = block * blockNodes;
-      const int last = first + blockNodes - 1 < nodes - 1 ? first + blockNodes - 1 : nodes - 1;
       std::shared_lock<std::shared_mutex> model(gModelLock);
-      gPropertyPass(static_cast<int16_t>(first), static_cast<int16_t>(last));
+      doBlock(block);
     }
   };
 
-  std::thread helpers[kMaxThreads];
+  std::vector<std::thread> helpers(threads);
   unsigned started = 0;
   for (unsigned h = 1; h < threads; ++h) {
     CountWorker(+1);
@@ -165,6 +152,48 @@ int ComputeSectionProperties() {
   return gStopRequested || gStopSignal.load() ? 0 : 1;
 }
 
+// The end-of-run properties of every cell, the values those of one column
+// after the other, on every core when the section is large enough to gain.
+// With the row-wise passes installed: blocks of time lines, then blocks of
+// columns for the empty cells, walking memory in order. Otherwise blocks of
+// columns, some four per thread so that uneven columns even out. 0 when
+// the run was stopped.
+int ComputeSectionProperties() {
+  constexpr double kParallelCells = 2e4;  // smaller sections stay on one thread
+  const int nodes = gParams.nx + 1, frames = gParams.nframes;
+  const unsigned threads =
+      static_cast<double>(frames) * nodes >= kParallelCells ? WorkerThreads() : 1;
+
+  if (gRowPass && gEmptyCellsPass) {
+    constexpr int kBlockCells = 4096;  // cells per block of the first pass, about
+    const int rowsPerBlock = std::max(1, kBlockCells / nodes);
+    const int rowBlocks = (frames + rowsPerBlock - 1) / rowsPerBlock;
+    if (!WorkOnBlocks(rowBlocks, threads, [&](int block) {
+          const int first = block * rowsPerBlock;
+          gRowPass(first, std::min(first + rowsPerBlock, frames));
+        }))
+      return 0;
+    // The second pass only copies: about a million cells a block.
+    const int columnsPerBlock = std::max(1, (1 << 20) / std::max(frames, 1));
+    const int columnBlocks = (nodes + columnsPerBlock - 1) / columnsPerBlock;
+    return WorkOnBlocks(columnBlocks, threads, [&](int block) {
+      const int first = block * columnsPerBlock;
+      gEmptyCellsPass(first, std::min(first + columnsPerBlock, nodes));
+    });
+  }
+
+  constexpr int kMaxBlockNodes = 16;  // columns per block of work, at most
+  int blockNodes = nodes / static_cast<int>(4 * threads);
+  if (blockNodes > kMaxBlockNodes) blockNodes = kMaxBlockNodes;
+  if (blockNodes < 1) blockNodes = 1;
+  const int blocks = (nodes + blockNodes - 1) / blockNodes;
+  return WorkOnBlocks(blocks, threads, [&](int block) {
+    const int first = block * blockNodes;
+    const int last = first + blockNodes - 1 < nodes - 1 ? first + blockNodes - 1 : nodes - 1;
+    gPropertyPass(static_cast<int16_t>(first), static_cast<int16_t>(last));
+  });
+}
+
 // gTimePassed is written here on the run thread while a redraw on the
 // user-interface thread may print it in the time caption: the writes are
 // atomic so the caption reads a whole value.
@@ -182,6 +211,7 @@ void RunBody() {
   const ModelParameters& p = gParams;
   CallHook(gHooks.livePlotStart);
   ComputeTransportLengths();
+  PopulateModelArrays();
 
   int64_t t = p.dt;
   SetTimePassed(TimeValue(t));
@@ -259,6 +289,11 @@ void SetRunHooks(const RunHooks& hooks) { gHooks = hooks; }
 
 void SetPropertyPass(PropertyPass pass) { gPropertyPass = pass; }
 
+void SetRowPropertyPasses(RowPropertyPass rows, RowPropertyPass emptyCells) {
+  gRowPass = rows;
+  gEmptyCellsPass = emptyCells;
+}
+
 int WaveBaseTest() {
   if (!gArraysAllocated) return 0;
   if (!CheckCurveCoverage()) return 0;
@@ -305,13 +340,36 @@ void SimulateRun() {
   EndRun();
 }
 
+namespace {
+
+// The wave-base test on the initial slope the parameters give, without a
+// preparation: 1 when it would pass. 0 also for parameters the preparation
+// refuses (its box then tells why) and whenever a forcing curve is in
+// force (its coverage check may have to speak).
+int WaveBaseMeetsSlope() {
+  const ModelParameters& p = gParams;
+  if (p.nx < 2 || p.nx >= INT16_MAX) return 0;
+  if (CurveInForce(gSeaLevelCurve) || CurveInForce(gSupplyCurve)) return 0;
+  std::vector<double> topo(static_cast<size_t>(p.nx) + 1);
+  topo[0] = p.h0;
+  for (size_t n = 1; n < topo.size(); ++n) topo[n] = topo[n - 1] - p.dy;
+  return FindWavebaseNodeIn(topo.data(), LowestSeaLevelOfRun() - wavebase, 1) != p.nx - 1;
+}
+
+}  // namespace
+
+int PrepareTestedRun() {
+  // Past the wave-base test the second preparation would start from the
+  // fresh state of the first, which is the state one preparation gives.
+  if (WaveBaseMeetsSlope()) return PrepareRun();
+  return PrepareRun() && WaveBaseTest() && PrepareRun();
+}
+
 void Run() {
   if (gRunState.load() != RunIdle) return;
   if (!HavePropertyPass()) return;
   WaitForRunThread();  // the thread of the last run has ended or is ending
-  if (!PrepareRun()) return;
-  if (!WaveBaseTest()) return;
-  if (!PrepareRun()) return;
+  if (!PrepareTestedRun()) return;
   BeginRun();
   CallHook(gHooks.updateRunMenu);
   if (gWorkerThread.joinable()) gWorkerThread.detach();  // Run from the last run's own hook

@@ -50,6 +50,12 @@ void SetRunHooks(const RunHooks& hooks);
 // refuse with an "Error" box while none is installed.
 using PropertyPass = void (*)(int16_t first, int16_t last);
 void SetPropertyPass(PropertyPass pass);
+// The same values in two passes that walk memory row by row (the
+// properties library's ComputeRowsProperties over time lines [first, end),
+// then CompleteEmptyCells over nodes [first, end)), much faster on large
+// sections; once both are installed they take the column pass's place.
+using RowPropertyPass = void (*)(int first, int end);
+void SetRowPropertyPasses(RowPropertyPass rows, RowPropertyPass emptyCells);
 
 // The Run command: prepare, wave-base test, prepare again, start the thread.
 void Run();
@@ -60,6 +66,13 @@ void Stop();
 // Steps 2 and 3 of Run: 1 when the wave base meets the sea floor inside the
 // grid, else the "Error" box and 0.
 int WaveBaseTest();
+
+// Run's road before the thread starts (the batch tool's too): prepare,
+// wave-base test, prepare again. 1 when the state is ready for the run.
+// The same boxes and the same state as those three calls, but a wave base
+// that meets the floor is found from the parameters' slope alone, so the
+// set is prepared once.
+int PrepareTestedRun();
 
 // The whole run synchronously on the calling thread (time loop and end of
 // run, the hooks' live plot included): what the simulation thread does,

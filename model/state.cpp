@@ -2,22 +2,30 @@
 // the out-of-memory report.
 //
 // Memory layout: every frame array is a table of F row references into one
-// zero-filled block of F * N elements. gThGrSz keeps its [f][n][c] indexing
-// through a node table per row whose entries point into one block of the
-// class vectors of all cells, so a cell costs no allocation of its own.
-// About 97 bytes per cell in all (five double rows, one byte row, five
-// classes and a node reference).
+// zero-filled block of F * N elements; gThGrSz indexes one block of the
+// class vectors of all cells. About 89 bytes per cell in all (six double
+// rows, one byte row and five classes).
+//
+// Large blocks are mapped straight from the system and read as zero until
+// touched. A set is kept from one preparation to the next when the new run
+// has the same size: its large blocks give their pages back (so a set that
+// was prepared but never run costs nothing to clear) and the time lines are
+// laid anew. At the start of a run every core helps to fault the pages in,
+// so that neither the system's zeroing of fresh pages nor its page faults
+// fall on the time loop, which runs on one thread.
 #include "model/state.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "model/memory.h"
+#include "model/parallel.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/curves.h"
@@ -29,7 +37,7 @@ std::shared_mutex gModelLock;
 double** gStratFrame = nullptr;
 uint8_t** gFacies = nullptr;
 double** gErosionThickness = nullptr;
-double*** gThGrSz = nullptr;
+ClassThicknesses gThGrSz;
 double** gMedian = nullptr;
 double** gSorting = nullptr;
 double** gPoro = nullptr;
@@ -147,39 +155,23 @@ void FreeClassTable(double**& table) {
   table = nullptr;
 }
 
-// gThGrSz: the row table, the node tables of all rows in one block (row f's
-// at f * N) and the class vectors of all cells in one block, so that
-// gThGrSz[f][n] points at cell (f, n)'s C doubles.
+// gThGrSz: the class vectors of all cells in one block.
 int AllocateClassRows() {
-  gThGrSz = static_cast<double***>(Allocate("gThGrSz", gRows, sizeof(double**)));
-  if (!gThGrSz) {
+  double* classes =
+      static_cast<double*>(Allocate("gThGrSz", gRows * gNodes * gClasses, sizeof(double)));
+  if (!classes) {
     ReportOutOfMemory("gThGrSz");
     return 0;
   }
-  double** nodeTables =
-      static_cast<double**>(Allocate("gThGrSz[i]", gRows * gNodes, sizeof(double*)));
-  if (!nodeTables) {
-    ReportOutOfMemory("gThGrSz[i]");
-    return 0;
-  }
-  for (size_t f = 0; f < gRows; ++f) gThGrSz[f] = nodeTables + f * gNodes;
-  double* classes =
-      static_cast<double*>(Allocate("gThGrSz[j]", gRows * gNodes * gClasses, sizeof(double)));
-  if (!classes) {
-    ReportOutOfMemory("gThGrSz[j]");
-    return 0;
-  }
-  for (size_t cell = 0; cell < gRows * gNodes; ++cell) nodeTables[cell] = classes + cell * gClasses;
+  gThGrSz.block = classes;
+  gThGrSz.rowStride = static_cast<ptrdiff_t>(gNodes * gClasses);
+  gThGrSz.classes = static_cast<ptrdiff_t>(gClasses);
   return 1;
 }
 
 void FreeClassRows() {
-  if (!gThGrSz) return;
-  double** nodeTables = gThGrSz[0];
-  if (nodeTables) Release(nodeTables[0]);
-  Release(nodeTables);
-  Release(gThGrSz);
-  gThGrSz = nullptr;
+  Release(gThGrSz.block);
+  gThGrSz = ClassThicknesses{};
 }
 
 int AllocateNodes(double*& row, const char* item) {
@@ -200,9 +192,8 @@ void FreeNodes(double*& row) {
 double BytesNeeded() {
   const double rows = static_cast<double>(gRows), nodes = static_cast<double>(gNodes),
                classes = static_cast<double>(gClasses);
-  const double perCell = 5 * sizeof(double) + sizeof(uint8_t) + sizeof(double) +
-                         classes * sizeof(double) + sizeof(double*);
-  const double tables = 8 * sizeof(void*);
+  const double perCell = 6 * sizeof(double) + sizeof(uint8_t) + classes * sizeof(double);
+  const double tables = 7 * sizeof(void*);
   const double perNode = 5 * sizeof(double) + 2 * (sizeof(double*) + classes * sizeof(double));
   return rows * (nodes * perCell + tables) + nodes * perNode;
 }
@@ -220,6 +211,7 @@ void ReportOutOfMemoryAdvice(const char* item, const char* advice) {
   ShowMessageBox(gMainWindow, text, "Out of Memory", MbOk | MbIconStop);
 }
 
+
 void ReportOutOfMemory(const char* item) {
   char advice[400];
   char asked[32], whole[32];
@@ -235,6 +227,135 @@ void ReportOutOfMemory(const char* item) {
   gRefused = 0;
   ReportOutOfMemoryAdvice(item, advice);
 }
+
+namespace {
+
+// Large blocks of the set (pointer, bytes), for the passes that clear or
+// first touch them; the time-line block comes first.
+struct Block {
+  void* data;
+  size_t bytes;
+};
+
+template <typename T>
+Block RowsBlock(T** table) {
+  return Block{table[0], gRows * gNodes * sizeof(T)};
+}
+
+int LargeBlocks(Block* blocks) {
+  int n = 0;
+  blocks[n++] = RowsBlock(gStratFrame);
+  blocks[n++] = RowsBlock(gFacies);
+  blocks[n++] = RowsBlock(gPerm);
+  blocks[n++] = RowsBlock(gPoro);
+  blocks[n++] = RowsBlock(gMedian);
+  blocks[n++] = RowsBlock(gSorting);
+  blocks[n++] = RowsBlock(gErosionThickness);
+  blocks[n++] = Block{gThGrSz.block, gRows * gNodes * gClasses * sizeof(double)};
+  return n;
+}
+
+constexpr int kMaxBlocks = 8;
+constexpr size_t kChunk = size_t{1} << 21;  // bytes per piece of work: one huge page
+
+size_t PageSize() {
+  const long page = sysconf(_SC_PAGE_SIZE);
+  return page > 0 ? static_cast<size_t>(page) : 4096;
+}
+
+bool IsMapped(const void* block) {
+  size_t total;
+  std::memcpy(&total, static_cast<const char*>(block) - kBlockHeader, sizeof total);
+  return total >= kMapThreshold;
+}
+
+enum class PageWork { Clear, Populate };
+
+// Clear: the block reads as zero afterwards. Its whole huge-page pieces go
+// back to the system, which gives zero pages again on the next touch; the
+// rest (the pieces at the ends, one of them shared with the block's
+// header) is cleared by hand. Populate: the block's pages are faulted in
+// for writing, contents kept. The pieces of the large mapped blocks from
+// `first` on are shared among the cores; small blocks are cleared with
+// memset.
+void PageBlocks(int first, PageWork work) {
+  Block blocks[kMaxBlocks];
+  const int count = LargeBlocks(blocks);
+  struct Range {
+    uintptr_t begin, end, base;  // the block's bytes; base: the piece grid's start
+  } ranges[kMaxBlocks];
+  size_t pieces = 0;
+  for (int b = first; b < count; ++b) {
+    char* data = static_cast<char*>(blocks[b].data);
+    if (!IsMapped(data)) {
+      if (work == PageWork::Clear) std::memset(data, 0, blocks[b].bytes);
+      ranges[b] = Range{0, 0, 0};
+      continue;
+    }
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(data), end = begin + blocks[b].bytes;
+    const uintptr_t base = begin - begin % kChunk;
+    ranges[b] = Range{begin, end, base};
+    pieces += (end - base + kChunk - 1) / kChunk;
+  }
+  ParallelFor(pieces, 4, [&](size_t from, size_t to) {
+    size_t piece = 0;
+    for (int b = first; b < count && piece < to; ++b) {
+      const Range& r = ranges[b];
+      if (r.begin == r.end) continue;
+      for (uintptr_t at = r.base; at < r.end && piece < to; at += kChunk, ++piece) {
+        if (piece < from) continue;
+        const uintptr_t start = std::max(at, r.begin), stop = std::min(at + kChunk, r.end);
+        char* p = reinterpret_cast<char*>(start);
+        const size_t length = stop - start;
+        if (work == PageWork::Clear) {
+          if (length < kChunk || madvise(p, length, MADV_DONTNEED) != 0) std::memset(p, 0, length);
+        } else {
+#ifdef MADV_POPULATE_WRITE
+          // Page-aligned start; an older system faults the pages later.
+          const uintptr_t page = start - start % PageSize();
+          madvise(reinterpret_cast<char*>(page), stop - page, MADV_POPULATE_WRITE);
+#endif
+        }
+      }
+    }
+  });
+}
+
+void ClearNodes(double* row) { std::memset(row, 0, gNodes * sizeof(double)); }
+void ClearClassTable(double** table) { std::memset(table[0], 0, gNodes * gClasses * sizeof(double)); }
+
+// The kept set cleared as if freshly allocated, except the time lines,
+// which the preparation writes in full.
+void ClearModelArrays() {
+  PageBlocks(1, PageWork::Clear);
+  ClearNodes(begintopo);
+  ClearNodes(gVel);
+  ClearNodes(gSedDetachAll);
+  ClearClassTable(gSedDetach);
+  ClearNodes(gdH);
+  ClearNodes(gTopo);
+  ClearClassTable(gSedFlux);
+}
+
+// Every time line on the initial surface (and the unused entries zero),
+// rows shared among the cores.
+void LayTimeLines(int timeLines) {
+  const int nx = gParams.nx;
+  const size_t minRows = std::max<size_t>(1, (size_t{1} << 20) / (gNodes * sizeof(double)));
+  ParallelFor(gRows, minRows, [&](size_t first, size_t end) {
+    for (size_t f = first; f < end; ++f) {
+      double* line = gStratFrame[f];
+      if (static_cast<int>(f) < timeLines) {
+        for (int n = 0; n <= nx; ++n) line[n] = gTopo[n];
+        for (size_t n = static_cast<size_t>(nx) + 1; n < gNodes; ++n) line[n] = 0;
+      } else {
+        std::memset(line, 0, gNodes * sizeof(double));
+      }
+    }
+  });
+}
+
+}  // namespace
 
 int AllocateModelArrays() {
   FreeModelArrays();  // nothing of an earlier set may be lost
@@ -278,6 +399,10 @@ int AllocateModelArrays() {
   return 1;
 }
 
+void PopulateModelArrays() {
+  if (gArraysAllocated) PageBlocks(0, PageWork::Populate);
+}
+
 void FreeModelArrays() {
   FreeRows(gStratFrame);
   FreeRows(gFacies);
@@ -298,17 +423,29 @@ void FreeModelArrays() {
 }
 
 int PrepareRun() {
-  FreeModelArrays();  // also a set left partly allocated
+  // A set of the size the new parameters give is kept (not when a test
+  // makes allocations fail); any other is freed first, also one left
+  // partly allocated, so that two sets never take memory together.
+  const size_t oldRows = gRows, oldNodes = gNodes, oldClasses = gClasses;
+  const bool allocated = gArraysAllocated != 0 && gFailingItem == nullptr;
+  if (!allocated) FreeModelArrays();
   gArraysAllocated = 0;
 
   ModelParameters& p = gParams;
   if (!CheckModelParameters()) {
+    FreeModelArrays();
     gSimDone = 0;
     return 0;
   }
   p.nframes = static_cast<int16_t>(p.end_of_tms / p.dt + 1);
 
-  if (!AllocateModelArrays()) {
+  const bool keep = allocated && oldRows == static_cast<size_t>(p.nframes) + 1 &&
+                    oldNodes == static_cast<size_t>(p.nx) + 2 &&
+                    oldClasses == static_cast<size_t>(nGrSz);
+  if (keep) {
+    ClearModelArrays();
+  }
+  if ((keep && !AllocateStepRecord(static_cast<int>(gRows))) || (!keep && !AllocateModelArrays())) {
     FreeModelArrays();
     gArraysAllocated = 0;
     gSimDone = 0;
@@ -320,20 +457,15 @@ int PrepareRun() {
   gTopo[0] = p.h0;
   for (int n = 1; n <= p.nx; ++n) gTopo[n] = gTopo[n - 1] - p.dy;
 
-  // Every time line on the initial surface; layer 0 is the base layer of
-  // equal parts of all classes. (Row by row: the same values as node by
-  // node, in the order memory lies.)
+  // Layer 0 is the base layer of equal parts of all classes; the facies of
+  // the later layers are FaciesNoDeposition (0), as cleared.
   for (int n = 0; n <= p.nx; ++n) {
     gErosionThickness[0][n] = base_thickness;
     for (int c = 0; c < nGrSz; ++c) gThGrSz[0][n][c] = base_thickness / nGrSz;
     gErosionThickness[1][n] = 0;
     begintopo[n] = gTopo[n];
   }
-  for (int f = 0; f < p.nframes; ++f) {
-    for (int n = 0; n <= p.nx; ++n) gStratFrame[f][n] = gTopo[n];
-    if (f >= 1)
-      for (int n = 0; n <= p.nx; ++n) gFacies[f][n] = FaciesNoDeposition;
-  }
+  LayTimeLines(p.nframes);
 
   gSeaLevel = mean_sl;
   RecordTimeStep(0, SeaLevelAt(0.0));  // the shoreline of time 0

@@ -7,13 +7,40 @@
 // used) of N = nx + 2 node entries (entry nx + 1 only as the seaward
 // outflow of the sediment flux). gThGrSz adds nGrSz classes per cell.
 #pragma once
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <shared_mutex>
+
+// The class thicknesses of every cell in one block of F * N * C doubles,
+// cell (f, n) at (f * N + n) * C: gThGrSz[f][n] is that cell's class
+// vector and gThGrSz[f][n][c] one class, as with a table of tables, but
+// with no reference stored per cell and none to follow.
+struct ClassThicknesses {
+  double* block = nullptr;
+  ptrdiff_t rowStride = 0;  // N * C
+  ptrdiff_t classes = 0;    // C
+
+  struct Row {
+    double* cells;
+    ptrdiff_t classes;
+    template <std::integral I>
+    double* operator[](I n) const {
+      return cells + static_cast<ptrdiff_t>(n) * classes;
+    }
+  };
+  template <std::integral I>
+  Row operator[](I f) const {
+    return Row{block + static_cast<ptrdiff_t>(f) * rowStride, classes};
+  }
+  explicit operator bool() const { return block != nullptr; }
+  friend bool operator==(const ClassThicknesses& a, std::nullptr_t) { return a.block == nullptr; }
+};
 
 extern double** gStratFrame;        // [f][n] m, elevation of time line f; PrepareRun, BuildFrames
 extern uint8_t** gFacies;           // [f][n] facies code of layer f (FaciesCode); time step
 extern double** gErosionThickness;  // [f][n] m, surviving thickness of layer f; time step
-extern double*** gThGrSz;           // [f][n][c] m, thickness of class c in layer f; time step
+extern ClassThicknesses gThGrSz;    // [f][n][c] m, thickness of class c in layer f; time step
 extern double** gMedian;            // [f][n] micrometres; properties
 extern double** gSorting;           // [f][n] phi; properties
 extern double** gPoro;              // [f][n] fraction; properties
@@ -51,14 +78,19 @@ enum FaciesCode : uint8_t {
   FaciesEroded = 20,
 };
 
-// Frees and reallocates the set for the current parameters and lays down
-// the initial slope and the base layer. 1 when ready, 0 when refused or
-// allocation failed (already reported).
+// Gives a fresh set for the current parameters (the arrays of a set of the
+// same size are kept and cleared, others freed and allocated anew) and lays
+// down the initial slope and the base layer. 1 when ready, 0 when refused
+// or allocation failed (already reported).
 int PrepareRun();
 // 1 on success, 0 after reporting the first failure (what was allocated
 // stays allocated for PrepareRun to release).
 int AllocateModelArrays();
 void FreeModelArrays();
+// Faults the pages of the large arrays in for writing, all cores sharing
+// the work, values unchanged: at the start of a run, so that the time loop
+// writes into memory that is already there.
+void PopulateModelArrays();
 // gStratFrame of time lines 0 .. nframes - 1 from begintopo and gErosionThickness.
 void BuildFrames();
 // The "Out of Memory" box naming item, followed by the size asked for and

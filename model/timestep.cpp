@@ -4,7 +4,9 @@
 // bit-identical in every build.
 #include "model/timestep.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "model/curves.h"
 #include "model/parameters.h"
@@ -37,7 +39,11 @@ int16_t ClampToInner(int n) {
 // Bypass exponent x = (z - sea level) / 0.2 - 0.2, at most 10; the
 // transport length of a class is (base^(7 x) + 1) times its plain length.
 double BypassPower(double z) {
-  double x = (z - gSeaLevel) / kBypassScale - kBypassScale;
+  const double depth = z - gSeaLevel;
+  // More than 23 m below sea level x is below -115 and the exponent below
+  // -805, where the power is 0 (below): no need to form x.
+  if (depth < -23.0) return 0;
+  double x = depth / kBypassScale - kBypassScale;
   if (x > kBypassCap) x = kBypassCap;
   const double exponent = kBypassFactor * x;
   // Far below sea level the power is below the smallest double (base^-800
@@ -105,11 +111,120 @@ void ErodeNode(int16_t j, int n) {
   gdH[n] = -eroded;
 }
 
+// The landward searches' fast start: from n, four nodes at a time, down
+// to no lower than `lowest`, while all four lie below level. The search
+// that follows node by node then stops where it would have stopped alone.
+int SkipBelow(const double* topo, int n, int lowest, double level) {
+  auto below = [&](int k) { return static_cast<int>(topo[k] < level); };
+  while (n - 3 >= lowest && (below(n) & below(n - 1) & below(n - 2) & below(n - 3)) != 0) n -= 4;
+  return n;
+}
+
+size_t Index(int n, int C) { return static_cast<size_t>(n) * static_cast<size_t>(C); }
+
+// Step 11 from node S to nx: out = in - (dx / R) * in per class, with
+// R = (power + 1) * transportLength. Far below sea level the power is 0 and
+// dx / R the same for every node, so it is formed once.
+void CarrySeaward(double* flux, int S, int nx, int C, double dx) {
+  double deep[kMaxGrainClasses];
+  for (int c = 0; c < C; ++c) {
+    const double R = (0.0 + 1) * transportLength[c];
+    deep[c] = dx / R;
+  }
+  for (int n = S; n <= nx; ++n) {
+    const double power = BypassPower(gTopo[n] + gdH[n]);
+    const double* in = flux + Index(n, C);
+    double* out = flux + Index(n + 1, C);
+    if (power == 0) {
+      for (int c = 0; c < C; ++c) out[c] = in[c] - deep[c] * in[c];
+    } else {
+      for (int c = 0; c < C; ++c) {
+        const double R = (power + 1) * transportLength[c];
+        out[c] = in[c] - (dx / R) * in[c];
+      }
+    }
+  }
+}
+
+// The same for five classes, the passing flux kept in registers from one
+// node to the next.
+void CarrySeaward5(double* flux, int S, int nx, double dx) {
+  double deep[5];
+  for (int c = 0; c < 5; ++c) {
+    const double R = (0.0 + 1) * transportLength[c];
+    deep[c] = dx / R;
+  }
+  const double* first = flux + Index(S, 5);
+  double f0 = first[0], f1 = first[1], f2 = first[2], f3 = first[3], f4 = first[4];
+  for (int n = S; n <= nx; ++n) {
+    const double power = BypassPower(gTopo[n] + gdH[n]);
+    double* out = flux + Index(n + 1, 5);
+    if (power == 0) {
+      f0 = f0 - deep[0] * f0;
+      f1 = f1 - deep[1] * f1;
+      f2 = f2 - deep[2] * f2;
+      f3 = f3 - deep[3] * f3;
+      f4 = f4 - deep[4] * f4;
+    } else {
+      f0 = f0 - (dx / ((power + 1) * transportLength[0])) * f0;
+      f1 = f1 - (dx / ((power + 1) * transportLength[1])) * f1;
+      f2 = f2 - (dx / ((power + 1) * transportLength[2])) * f2;
+      f3 = f3 - (dx / ((power + 1) * transportLength[3])) * f3;
+      f4 = f4 - (dx / ((power + 1) * transportLength[4])) * f4;
+    }
+    out[0] = f0;
+    out[1] = f1;
+    out[2] = f2;
+    out[3] = f3;
+    out[4] = f4;
+  }
+}
+
+// Step 12's thickness of each node S .. nx: the sum of its classes, in
+// class order, onto what the node holds.
+template <int K>
+void SumClasses(double* __restrict thickness, const double* __restrict layer, int S, int nx, int C) {
+  const int classes = K > 0 ? K : C;
+  for (int n = S; n <= nx; ++n) {
+    const double* cell = layer + Index(n, classes);
+    double sum = thickness[n];
+    for (int c = 0; c < classes; ++c) sum = sum + cell[c];
+    thickness[n] = sum;
+  }
+}
+
+// Step 12's classes over the flat range [first, end) of row j:
+// layer += (flux - flux of the next node) / dx * dt. Each element is one
+// exactly rounded subtraction, division, multiplication and addition
+// whatever the vector width, so a wider version, where the processor has
+// it, gives the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void Deposit(double* __restrict layer, const double* __restrict flux, size_t first, size_t end,
+             size_t next, double dx, double dt) {
+  for (size_t i = first; i < end; ++i) layer[i] = layer[i] + (flux[i] - flux[i + next]) / dx * dt;
+}
+
+// Step 13: dH += thickness of layer j; topography += dH.
+void UpdateTopography(double* __restrict dH, double* __restrict topo,
+                      const double* __restrict thickness, int count) {
+  for (int n = 0; n < count; ++n) {
+    dH[n] = dH[n] + thickness[n];
+    topo[n] = topo[n] + dH[n];
+  }
+}
+
 }  // namespace
 
 int16_t FindWavebaseNode(double level, int16_t lowest) {
-  int n = gParams.nx;
-  while (n >= lowest && gTopo[n] < level) --n;
+  return FindWavebaseNodeIn(gTopo, level, lowest);
+}
+
+int16_t FindWavebaseNodeIn(const double* topo, double level, int16_t lowest) {
+  int n = SkipBelow(topo, gParams.nx, lowest, level);
+  while (n >= lowest && topo[n] < level) --n;
   if (n < lowest) n = lowest - 1;
   return ClampToInner(n);
 }
@@ -121,13 +236,18 @@ void AdvanceTimeStep(int16_t j) {
   const double dt = p.dt;
   const double dx = p.dx;
   const double t = gTimePassed;
+  // The class tables of the node arrays are each one block, node n's
+  // classes at n * C; so is row j of gThGrSz.
+  double* flux = gSedFlux[0];
+  double* detach = gSedDetach[0];
+  double* layer = gThGrSz[j][0];
+  double* thickness = gErosionThickness[j];
 
   // 1. Reset of the node work arrays.
   for (int n = 0; n <= nx; ++n) {
     gSedDetachAll[n] = 0;
     gVel[n] = 0;
     gdH[n] = 0;
-    for (int c = 0; c < C; ++c) gSedFlux[n][c] = 0;
   }
 
   // 2. Sea level from its sine, or from the sea-level curve in force.
@@ -135,10 +255,11 @@ void AdvanceTimeStep(int16_t j) {
 
   // 3. Shoreline: the most seaward node at or above sea level.
   int S = nx;
+  S = SkipBelow(gTopo, S, 0, gSeaLevel);
   while (S >= 0 && gTopo[S] < gSeaLevel) --S;
   S = ClampToInner(S);
 
-  // 4. Wave base.
+  // 4. Wave base (at S - 1 when no node seaward of the shoreline reaches it).
   const int W = FindWavebaseNode(gSeaLevel - wavebase, static_cast<int16_t>(S));
 
   // 5. Lagoon: a node at or below sea level landward of the shoreline, and
@@ -153,28 +274,35 @@ void AdvanceTimeStep(int16_t j) {
   }
   gShoreNode = static_cast<int16_t>(S);
   gWavebaseNode = static_cast<int16_t>(W);
+  // The reset of the fluxes of nodes 0 .. nx: the transport below writes
+  // every node from S on (and the lagoon's below S), so only the landward
+  // ones need clearing here.
+  std::fill(flux, flux + Index(S, C), 0.0);
   gLagoonNode = static_cast<int16_t>(L);
 
   // 6. Erosion factor between shoreline and wave base:
   // gVel = ((max(z, z_W) - z_W) / wavebase)^3, and the erosion rate from it.
-  for (int n = 0; n <= nx; ++n) {
-    if (n < S || n > W) {
-      gVel[n] = 0;
-    } else {
-      const double z = gTopo[W] > gTopo[n] ? gTopo[W] : gTopo[n];
-      gVel[n] = Power((z - gTopo[W]) / wavebase, 3.0);
-    }
+  // Elsewhere both stay at the 0 of the reset.
+  for (int n = S; n <= W; ++n) {
+    const double z = gTopo[W] > gTopo[n] ? gTopo[W] : gTopo[n];
+    gVel[n] = Power((z - gTopo[W]) / wavebase, 3.0);
   }
-  for (int n = S; n <= nx; ++n) gSedDetachAll[n] = kErosionRate * gVel[n];
+  for (int n = S; n <= W; ++n) gSedDetachAll[n] = kErosionRate * gVel[n];
 
-  // 7. Shoreface erosion.
-  for (int n = S; n <= nx; ++n) ErodeNode(j, n);
+  // 7. Shoreface erosion. Seaward of the wave base the erosion factor is 0,
+  // so nothing erodes there: no class is set free, layer j starts empty and
+  // the topography does not drop (gSedDetachAll and gdH keep the reset's 0).
+  for (int n = S; n <= W; ++n) ErodeNode(j, n);
+  const int calm = W + 1 > S ? W + 1 : S;  // first node that does not erode
+  std::fill(detach + Index(calm, C), detach + Index(nx + 1, C), 0.0);
+  std::fill(thickness + calm, thickness + nx + 1, 0.0);
 
-  // 8. Sediment budget of the eroded shoreface.
+  // 8. Sediment budget of the eroded shoreface (the calm nodes would add
+  // dx * 0 = +0 each, which leaves every sum as it is).
   double B[kMaxGrainClasses];
   for (int c = 0; c < C; ++c) {
     B[c] = 0;
-    for (int n = S; n <= nx; ++n) B[c] = B[c] + dx * gSedDetach[n][c];
+    for (int n = S; n <= W; ++n) B[c] = B[c] + dx * detach[Index(n, C) + c];
   }
 
   // 9. External supply (sine or supply curve), the same share for every class.
@@ -211,31 +339,22 @@ void AdvanceTimeStep(int16_t j) {
 
   // 11. Seaward transport: each node keeps dx / R of the passing flux; the
   // flux beyond nx leaves the model.
-  for (int c = 0; c < C; ++c) gSedFlux[S][c] = B[c];
-  for (int n = S; n <= nx; ++n) {
-    const double power = BypassPower(gTopo[n] + gdH[n]);
-    const double* in = gSedFlux[n];
-    double* out = gSedFlux[n + 1];
-    for (int c = 0; c < C; ++c) {
-      const double R = (power + 1) * transportLength[c];
-      out[c] = in[c] - (dx / R) * in[c];
-    }
-  }
+  for (int c = 0; c < C; ++c) flux[Index(S, C) + c] = B[c];
+  if (C == 5)
+    CarrySeaward5(flux, S, nx, dx);
+  else
+    CarrySeaward(flux, S, nx, C, dx);
 
-  // 12. Seaward deposition of layer j (each node's thickness depends only on
-  // its own classes, so the two passes of the sum can share one loop).
-  for (int n = S; n <= nx; ++n) {
-    double* classes = gThGrSz[j][n];
-    for (int c = 0; c < C; ++c)
-      classes[c] = classes[c] + (gSedFlux[n][c] - gSedFlux[n + 1][c]) / dx * dt;
-    for (int c = 0; c < C; ++c) gErosionThickness[j][n] = gErosionThickness[j][n] + classes[c];
-  }
+  // 12. Seaward deposition of layer j: first every class of every node,
+  // then each node's thickness as the sum of its classes.
+  Deposit(layer, flux, Index(S, C), Index(nx + 1, C), Index(1, C), dx, dt);
+  if (C == 5)
+    SumClasses<5>(thickness, layer, S, nx, C);
+  else
+    SumClasses<0>(thickness, layer, S, nx, C);
 
   // 13. New topography.
-  for (int n = 0; n <= nx; ++n) {
-    gdH[n] = gdH[n] + gErosionThickness[j][n];
-    gTopo[n] = gTopo[n] + gdH[n];
-  }
+  UpdateTopography(gdH, gTopo, thickness, nx + 1);
 
   // 14. Facies of layer j by zone; later rules overwrite earlier ones.
   uint8_t* facies = gFacies[j];

@@ -14,3 +14,5 @@ void AdvanceTimeStep(int16_t j);
 // Starting at nx and going landward, the first node whose gTopo is at or
 // above level, not landward of lowest - 1; clamped to 1 .. nx - 1.
 int16_t FindWavebaseNode(double level, int16_t lowest);
+// The same search in the topography topo[0 .. nx].
+int16_t FindWavebaseNodeIn(const double* topo, double level, int16_t lowest);

@@ -40,7 +40,7 @@ thread_local double gInnerSumX = 0;   // sum of B[k], k = 1 .. n - 1, in that or
 thread_local double gInnerSumXX = 0;  // sum of B[k]^2
 
 void BuildBoundaries(int n, const double* d) {
-  if (n == gBoundaryCount && std::memcmp(d, gBoundaryDiameters, sizeof(double) * n) == 0) return;
+  if (n == gBoundaryCount && std::memcmp(d, gBoundaryDiameters, sizeof(double) * static_cast<size_t>(n)) == 0) return;
   double phi[kMaxGrainClasses] = {};
   for (int k = 0; k < n; ++k) phi[k] = -std::log(0.001 * d[k]) / std::log(2.0);
   gBoundary[0] = phi[0] - (phi[1] - phi[0]) / 2;
@@ -52,7 +52,7 @@ void BuildBoundaries(int n, const double* d) {
     gInnerSumX = gInnerSumX + gBoundary[k];
     gInnerSumXX = gInnerSumXX + Power(gBoundary[k], 2.0);
   }
-  std::memcpy(gBoundaryDiameters, d, sizeof(double) * n);
+  std::memcpy(gBoundaryDiameters, d, sizeof(double) * static_cast<size_t>(n));
   gBoundaryCount = n;
 }
 
@@ -165,39 +165,54 @@ struct ColumnMemory {
   int haveBelow;
 };
 
-// Cell (i, node). An empty cell (class sum at most 1e-5) gets porosity 0,
-// permeability 1e-6 and the median and sorting of the nearest non-empty
-// cell below; with none below (the substrate is gone) those of the
-// substrate's mix, equal parts of every class as the base layer is laid down.
-void ComputeCell(int i, int node, ColumnMemory& memory) {
+// The median and sorting of an empty cell with no non-empty cell below it
+// (the substrate is gone): those of the substrate's mix, equal parts of
+// every class as the base layer is laid down.
+void SubstrateValues(double& median, double& sorting) {
+  const int C = nGrSz;
+  double mix[kMaxGrainClasses], p, k;
+  for (int j = 0; j < C; ++j) mix[j] = 1.0 / C;
+  ComputeCellProperties(C, gGrSz, mix, &median, &sorting, &p, &k);
+}
+
+// Cell (i, node): 1 with its four values when it is not empty (class sum
+// above 1e-5), else 0 with porosity 0 and permeability 1e-6 stored.
+int ComputeFilledCell(int i, int node) {
   const int C = nGrSz;
   const double* th = gThGrSz[i][node];
   double S = 0;
   for (int j = 0; j < C; ++j) S = S + th[j];
-  for (int j = 0; j < C; ++j) gFractions[j] = S >= kFloor ? th[j] / S : 0;
-
-  double median, sorting, porosity, permeability;
-  if (S > kFloor) {
-    ComputeCellProperties(C, gGrSz, gFractions, &median, &sorting, &porosity, &permeability);
-    memory.median = median;
-    memory.sorting = sorting;
-    memory.haveBelow = 1;
-  } else {
-    if (!memory.haveBelow) {
-      double mix[kMaxGrainClasses], p, k;
-      for (int j = 0; j < C; ++j) mix[j] = 1.0 / C;
-      ComputeCellProperties(C, gGrSz, mix, &memory.median, &memory.sorting, &p, &k);
-      memory.haveBelow = 1;
-    }
-    porosity = 0;
-    permeability = kEmptyPermeability;
-    median = memory.median;
-    sorting = memory.sorting;
+  if (!(S > kFloor)) {  // the fractions of an empty cell are never used
+    gPerm[i][node] = kEmptyPermeability;
+    gPoro[i][node] = 0;
+    return 0;
   }
+  for (int j = 0; j < C; ++j) gFractions[j] = th[j] / S;
+  double median, sorting, porosity, permeability;
+  ComputeCellProperties(C, gGrSz, gFractions, &median, &sorting, &porosity, &permeability);
   gPerm[i][node] = permeability;
   gPoro[i][node] = porosity;
   gMedian[i][node] = median;
   gSorting[i][node] = sorting;
+  return 1;
+}
+
+// Cell (i, node). An empty cell gets porosity 0, permeability 1e-6 and the
+// median and sorting of the nearest non-empty cell below (the substrate's
+// mix with none below).
+void ComputeCell(int i, int node, ColumnMemory& memory) {
+  if (ComputeFilledCell(i, node)) {
+    memory.median = gMedian[i][node];
+    memory.sorting = gSorting[i][node];
+    memory.haveBelow = 1;
+    return;
+  }
+  if (!memory.haveBelow) {
+    SubstrateValues(memory.median, memory.sorting);
+    memory.haveBelow = 1;
+  }
+  gMedian[i][node] = memory.median;
+  gSorting[i][node] = memory.sorting;
 }
 
 }  // namespace
@@ -219,5 +234,46 @@ void ComputeColumnsProperties(int16_t first, int16_t last) {
     for (int n = start; n <= end; ++n) memory[n - start] = ColumnMemory{0, 0, 0};
     for (int i = 0; i < gParams.nframes; ++i)
       for (int n = start; n <= end; ++n) ComputeCell(i, n, memory[n - start]);
+  }
+}
+
+void ComputeRowsProperties(int first, int end) {
+  if (!gArraysAllocated) return;
+  if (first < 0) first = 0;
+  if (end > gParams.nframes) end = gParams.nframes;
+  for (int i = first; i < end; ++i)
+    for (int n = 0; n <= gParams.nx; ++n) ComputeFilledCell(i, n);
+}
+
+// An empty cell is one the first pass gave porosity 0: a non-empty cell's
+// porosity is 0.01 * 10^x with x = 1.643 - 0.5624 L + 0.3926 L^2 >= 1.44,
+// or not a number, never 0.
+void CompleteEmptyCells(int first, int end) {
+  if (!gArraysAllocated) return;
+  if (first < 0) first = 0;
+  if (end > gParams.nx + 1) end = gParams.nx + 1;
+  if (first >= end || gParams.nframes < 1) return;
+  double substrateMedian = 0, substrateSorting = 0;
+  int haveSubstrate = 0;
+  for (int n = first; n < end; ++n) {
+    if (gPoro[0][n] != 0) continue;
+    if (!haveSubstrate) {
+      SubstrateValues(substrateMedian, substrateSorting);
+      haveSubstrate = 1;
+    }
+    gMedian[0][n] = substrateMedian;
+    gSorting[0][n] = substrateSorting;
+  }
+  for (int i = 1; i < gParams.nframes; ++i) {
+    const double* poro = gPoro[i];
+    double* median = gMedian[i];
+    double* sorting = gSorting[i];
+    const double* medianBelow = gMedian[i - 1];
+    const double* sortingBelow = gSorting[i - 1];
+    for (int n = first; n < end; ++n) {
+      if (poro[n] != 0) continue;
+      median[n] = medianBelow[n];
+      sorting[n] = sortingBelow[n];
+    }
   }
 }

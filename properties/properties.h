@@ -12,6 +12,16 @@ void ComputeColumnProperties(int16_t node);
 // calling thread, so disjoint ranges may be computed on different threads.
 void ComputeColumnsProperties(int16_t first, int16_t last);
 
+// The same values for the whole section in two passes that walk memory row
+// by row. First pass, time lines [first, end), every node: the four values
+// of each non-empty cell, porosity 0 and permeability 1e-6 of each empty
+// one. Second pass, once the first has covered every time line, nodes
+// [first, end): the median and sorting of each empty cell, those of the
+// nearest non-empty cell below it. Disjoint ranges of either pass may be
+// computed on different threads.
+void ComputeRowsProperties(int first, int end);
+void CompleteEmptyCells(int first, int end);
+
 // One cell: n classes (at least 2) of diameters (micrometres) and fractions
 // (summing to 1, raised in place to at least 1e-5).
 void ComputeCellProperties(int n, const double* diameters, double* fractions, double* median,

@@ -33,15 +33,15 @@ void ShowHelp() {
 
 // Zoom in 2x: the next left click zooms in; the picture is not redrawn.
 void ArmZoomIn() {
-  gView.mouseMode = ZoomIn;
+  gView.mouseMode = MouseMode::ZoomIn;
   SetCursorShape(CursorZoomIn);
 }
 
 // Zoom out 2x at once, then the next click zooms in (the cursor stays).
 void ZoomOutOnce() {
-  ZoomAtClick(ZoomOut, 0, 0);
+  ZoomAtClick(MouseMode::ZoomOut, 0, 0);
   RefreshPicture();
-  gView.mouseMode = ZoomIn;
+  gView.mouseMode = MouseMode::ZoomIn;
 }
 
 void ImportWellsCommand() {

@@ -62,9 +62,9 @@ int VirtualKeyOf(int qtKey) {
 
 int AcceleratorModifiersOf(int qtModifiers) {
   int modifiers = AccelNone;
-  if (qtModifiers & Qt::ShiftModifier) modifiers |= AccelShift;
-  if (qtModifiers & Qt::ControlModifier) modifiers |= AccelControl;
-  if (qtModifiers & Qt::AltModifier) modifiers |= AccelAlt;
+  if (qtModifiers & static_cast<int>(Qt::ShiftModifier)) modifiers |= AccelShift;
+  if (qtModifiers & static_cast<int>(Qt::ControlModifier)) modifiers |= AccelControl;
+  if (qtModifiers & static_cast<int>(Qt::AltModifier)) modifiers |= AccelAlt;
   return modifiers;
 }
 
@@ -121,7 +121,7 @@ void PictureView::paintEvent(QPaintEvent* event) {
 
 void PictureView::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  if (MainWindow* window = TheMainWindow()) window->handleMouseDown(event->button(), at.x(), at.y());
+  if (MainWindow* window = TheMainWindow()) window->handleMouseDown(static_cast<int>(event->button()), at.x(), at.y());
 }
 
 void PictureView::keyPressEvent(QKeyEvent* event) {
@@ -260,17 +260,17 @@ void MainWindow::handleKeyDown(int qtKey, int qtModifiers) {
   if (qtKey == Qt::Key_Control && IsKeyDown(KeySpace)) {
     if (IsKeyDown(KeyAlt)) {
       SetCursorShape(CursorZoomOut);
-      gView.mouseMode = ZoomOut;
+      gView.mouseMode = MouseMode::ZoomOut;
     } else {
       SetCursorShape(CursorZoomIn);
-      gView.mouseMode = ZoomIn;
+      gView.mouseMode = MouseMode::ZoomIn;
     }
   }
 }
 
 void MainWindow::handleKeyUp() {
   SetCursorShape(CursorArrow);
-  gView.mouseMode = Idle;
+  gView.mouseMode = MouseMode::Idle;
 }
 
 void MainWindow::handleMouseDown(int button, int x, int y) {

@@ -1,5 +1,7 @@
 #include "shell/resource_dialogs.h"
 
+#include <cstddef>
+
 #include "platform/qt/dialog_qt.h"
 #include "shell/artwork.h"
 
@@ -147,9 +149,9 @@ const DialogControl kDisplaySettingsControls[] = {
     {135, CtlAutoRadioButton, "Flattened to base", 228, 39, 74, 10, T},
 };
 
-template <int N>
+template <std::size_t N>
 constexpr int Count(const DialogControl (&)[N]) {
-  return N;
+  return static_cast<int>(N);
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ void InstallShellHooks() {
   hooks.runFinished = RunFinished;
   SetRunHooks(hooks);
   SetPropertyPass(ComputeColumnsProperties);
+  SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
   InstallQtPictureSurface();
   SetPictureCopyHook(CopyToWindow);
   SetPropertyMenuCheckHook(CheckPropertyMenuItem);

@@ -58,7 +58,7 @@ TEST_F(ModelTest, CellsTableHoldsEveryCellFrameMajor) {
       ASSERT_EQ(ParseDouble(v[6]), gSorting[f][n]) << line;
       ASSERT_EQ(ParseDouble(v[7]), gPoro[f][n]) << line;
       ASSERT_EQ(ParseDouble(v[8]), gPerm[f][n]) << line;
-      for (int c = 0; c < 5; ++c) ASSERT_EQ(ParseDouble(v[9 + c]), gThGrSz[f][n][c]) << line;
+      for (int c = 0; c < 5; ++c) ASSERT_EQ(ParseDouble(v[static_cast<size_t>(9 + c)]), gThGrSz[f][n][c]) << line;
       ++rows;
     }
   }

@@ -181,7 +181,7 @@ TEST_F(ParameterDialogTest, TypingStopsAtTheCharactersRead) {
   RunDialog(kParameterDialog, ParameterDialogProc, [&](WindowHandle dialog, int) {
     for (const auto& l : limits) {
       HeadlessTypeText(dialog, l.id, "12345678901234567890");
-      EXPECT_EQ(Text(dialog, l.id), std::string("12345678901234567890").substr(0, l.chars)) << l.id;
+      EXPECT_EQ(Text(dialog, l.id), std::string("12345678901234567890").substr(0, static_cast<size_t>(l.chars))) << l.id;
     }
   });
 }
@@ -368,8 +368,8 @@ class SettingsDialogTest : public DialogTest {
 TEST_F(SettingsDialogTest, OpeningShowsTheSettings) {
   gParams.timelineInterval = 7;
   gView.plotWells = 0;
-  gView.gridDisplay = Columns;
-  gView.layout = FlattenedToBase;
+  gView.gridDisplay = GridDisplay::Columns;
+  gView.layout = PlotLayout::FlattenedToBase;
   gView.grainMin = 32;
   gView.permMax = 10000;
   gView.poroMax = 0.4;
@@ -433,7 +433,7 @@ TEST_F(SettingsDialogTest, TypingStopsAtTheCharactersRead) {
   RunDialog(kDisplaySettingsDialog, DisplaySettingsDialogProc, [&](WindowHandle dialog, int) {
     for (const auto& l : limits) {
       HeadlessTypeText(dialog, l.id, "1234567890");
-      EXPECT_EQ(Text(dialog, l.id), std::string("1234567890").substr(0, l.chars)) << l.id;
+      EXPECT_EQ(Text(dialog, l.id), std::string("1234567890").substr(0, static_cast<size_t>(l.chars))) << l.id;
     }
   });
 }
@@ -497,7 +497,7 @@ TEST_F(SettingsDialogTest, AFailedOkKeepsTheOtherSettingsAndCancelThenCloses) {
   EXPECT_EQ(gParams.wellpositions[1], 40);
   EXPECT_EQ(gParams.timelineInterval, 5);
   EXPECT_EQ(gView.plotWells, 0);
-  EXPECT_EQ(gView.gridDisplay, None);
+  EXPECT_EQ(gView.gridDisplay, GridDisplay::NoGrid);
 }
 
 TEST_F(SettingsDialogTest, WithoutImportedWellsTheBoxStaysGreyAndStoresOff) {
@@ -532,8 +532,8 @@ TEST_F(SettingsDialogTest, WithImportedWellsTheBoxIsAnOrdinaryCheckBox) {
 }
 
 TEST_F(SettingsDialogTest, RadioGroupsExcludeWithinEachGroupAndTheLastCheckedWins) {
-  gView.gridDisplay = Cornerpoints;
-  gView.layout = Normal;
+  gView.gridDisplay = GridDisplay::Cornerpoints;
+  gView.layout = PlotLayout::Normal;
   RunDialog(kDisplaySettingsDialog, DisplaySettingsDialogProc, [](WindowHandle dialog, int) {
     SendDialogCommand(dialog, 130);
     EXPECT_EQ(IsDialogButtonChecked(dialog, 123), Unchecked);
@@ -544,8 +544,8 @@ TEST_F(SettingsDialogTest, RadioGroupsExcludeWithinEachGroupAndTheLastCheckedWin
     EXPECT_EQ(IsDialogButtonChecked(dialog, 130), Checked);
     SendDialogCommand(dialog, IdOkButton);
   });
-  EXPECT_EQ(gView.gridDisplay, Columns);
-  EXPECT_EQ(gView.layout, FlattenedToBase);
+  EXPECT_EQ(gView.gridDisplay, GridDisplay::Columns);
+  EXPECT_EQ(gView.layout, PlotLayout::FlattenedToBase);
 
   // Several checked (set by the program): tested in the order
   // Normal, FlattenedToBase, FlattenedToTop, Wheeler; none checked: unchanged.
@@ -555,8 +555,8 @@ TEST_F(SettingsDialogTest, RadioGroupsExcludeWithinEachGroupAndTheLastCheckedWin
     for (int id : {123, 130, 136}) CheckDialogButton(dialog, id, Unchecked);
     SendDialogCommand(dialog, IdOkButton);
   });
-  EXPECT_EQ(gView.layout, Wheeler);
-  EXPECT_EQ(gView.gridDisplay, Columns);
+  EXPECT_EQ(gView.layout, PlotLayout::Wheeler);
+  EXPECT_EQ(gView.gridDisplay, GridDisplay::Columns);
 }
 
 // ---- About ------------------------------------------------------------------------

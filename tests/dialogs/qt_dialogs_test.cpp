@@ -419,14 +419,14 @@ TEST_F(QtDialogTest, RadioButtonsExcludeOnlyWithinTheirGroup) {
 }
 
 TEST_F(QtDialogTest, TheSettingsOkStoresWhatWasClickedAndTyped) {
-  gView.gridDisplay = Cornerpoints;
+  gView.gridDisplay = GridDisplay::Cornerpoints;
   const int result = RunWithProbe(kDisplaySettingsDialog, DisplaySettingsDialogProc, [](QDialog*) {
     QTest::mouseClick(QtDialogItem(gOpen, 136), Qt::LeftButton);
     TypeInto(Edit(107), "4");
     QTest::mouseClick(QtDialogItem(gOpen, IdOkButton), Qt::LeftButton);
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(gView.gridDisplay, None);
+  EXPECT_EQ(gView.gridDisplay, GridDisplay::NoGrid);
   EXPECT_EQ(gParams.timelineInterval, 4);
 }
 

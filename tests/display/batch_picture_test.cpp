@@ -41,8 +41,8 @@ TEST(BatchPicture, PngOfTheFinishedSection) {
   options.layout = "normal";
   options.grid = "columns";
   ASSERT_EQ(WriteBatchPicture(options), 1);
-  EXPECT_EQ(gView.property, Facies);
-  EXPECT_EQ(gView.gridDisplay, Columns);
+  EXPECT_EQ(gView.property, DisplayProperty::Facies);
+  EXPECT_EQ(gView.gridDisplay, GridDisplay::Columns);
   // The view of ResetView: nodes 0 .. 20, 5 m down to -5 m.
   EXPECT_EQ(gView.firstNode, 0);
   EXPECT_EQ(gView.lastNode, 20);
@@ -64,7 +64,7 @@ TEST(BatchPicture, PngOfTheFinishedSection) {
   EXPECT_EQ(WriteBatchPicture(options), 0);
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].caption, "WARNING");
-  EXPECT_EQ(gView.layout, Wheeler);
+  EXPECT_EQ(gView.layout, PlotLayout::Wheeler);
 }
 
 }  // namespace

@@ -117,14 +117,14 @@ TEST_F(ViewCommands, TableOfWindows) {
       {"enlarge 1 m", 0, 100, 3, 4, [] { VerticalEnlarge(); }, 0, 100, 3, 4},
       {"reduce", 0, 100, -40, 20, [] { VerticalReduce(); }, 0, 100, -70, 50},
       // Zoom in at node 10 of 0 .. 100: half 50, clamped on the left.
-      {"zoom in at node 10", 0, 100, -40, 20, [] { ZoomAtClick(ZoomIn, 150, 350); }, 0, 35, -25, 5},
+      {"zoom in at node 10", 0, 100, -40, 20, [] { ZoomAtClick(MouseMode::ZoomIn, 150, 350); }, 0, 35, -25, 5},
       // 3 nodes: half becomes 2, the window 2 nodes around the click, vertical unchanged.
-      {"zoom in on 3 nodes", 40, 43, -40, 20, [] { ZoomAtClick(ZoomIn, 550, 350); }, 40, 42, -40, 20},
-      {"zoom out from full", 0, 100, -40, 20, [] { ZoomAtClick(ZoomOut, 0, 0); }, 0, 100, -70, 50},
-      {"zoom out", 40, 60, -10, 10, [] { ZoomAtClick(ZoomOut, 999, 999); }, 30, 70, -20, 20},
-      {"idle", 40, 60, -10, 10, [] { ZoomAtClick(Idle, 500, 300); }, 40, 60, -10, 10},
+      {"zoom in on 3 nodes", 40, 43, -40, 20, [] { ZoomAtClick(MouseMode::ZoomIn, 550, 350); }, 40, 42, -40, 20},
+      {"zoom out from full", 0, 100, -40, 20, [] { ZoomAtClick(MouseMode::ZoomOut, 0, 0); }, 0, 100, -70, 50},
+      {"zoom out", 40, 60, -10, 10, [] { ZoomAtClick(MouseMode::ZoomOut, 999, 999); }, 30, 70, -20, 20},
+      {"idle", 40, 60, -10, 10, [] { ZoomAtClick(MouseMode::Idle, 500, 300); }, 40, 60, -10, 10},
       // Near the right end the 2-node floor moves the window left.
-      {"zoom in at the last node", 98, 100, -40, 20, [] { ZoomAtClick(ZoomIn, 1050, 350); }, 98, 100, -40, 20},
+      {"zoom in at the last node", 98, 100, -40, 20, [] { ZoomAtClick(MouseMode::ZoomIn, 1050, 350); }, 98, 100, -40, 20},
   };
   for (const Case& c : cases) {
     SetWindow(c.first, c.last, c.bottom, c.top);
@@ -137,11 +137,11 @@ TEST_F(ViewCommands, TableOfWindows) {
 // window of zero height; the transform never divides by zero.
 TEST_F(ViewCommands, NoEmptyWindows) {
   SetWindow(0, 100, 0, 1);
-  ZoomAtClick(ZoomIn, 550, 400);
+  ZoomAtClick(MouseMode::ZoomIn, 550, 400);
   EXPECT_GE(gView.elevTop - gView.elevBottom, 1);
   for (int i = 0; i < 20; ++i) {
     UpdateViewTransform();
-    ZoomAtClick(ZoomIn, 550, 400);
+    ZoomAtClick(MouseMode::ZoomIn, 550, 400);
   }
   EXPECT_GE(gView.lastNode - gView.firstNode, 2);
   EXPECT_GE(gView.elevTop - gView.elevBottom, 1);
@@ -151,7 +151,7 @@ TEST_F(ViewCommands, NoEmptyWindows) {
   UpdateViewTransform();
   EXPECT_TRUE(std::isfinite(gView.pxPerNode));
   EXPECT_TRUE(std::isfinite(gView.pxPerMetre));
-  gView.layout = Wheeler;
+  gView.layout = PlotLayout::Wheeler;
   gParams.nframes = 0;
   UpdateViewTransform();
   EXPECT_TRUE(std::isfinite(gView.pxPerMetre));
@@ -165,7 +165,7 @@ TEST_F(ViewCommands, GrowthIsBounded) {
   EXPECT_GT(top - bottom, 10000);
   EXPECT_LE(top, 32767);
   EXPECT_GE(bottom, -32768);
-  for (int i = 0; i < 40; ++i) ZoomAtClick(ZoomOut, 0, 0);
+  for (int i = 0; i < 40; ++i) ZoomAtClick(MouseMode::ZoomOut, 0, 0);
   EXPECT_EQ(gView.elevBottom, bottom);
   EXPECT_EQ(gView.elevTop, top);
 }
@@ -174,13 +174,13 @@ TEST_F(ViewCommands, PropertyCommands) {
   const struct {
     int id;
     DisplayProperty property;
-  } cases[] = {{11856, GrainSize}, {11859, Sorting}, {11857, Permeability}, {11860, Porosity}, {11870, Facies}};
+  } cases[] = {{11856, DisplayProperty::GrainSize}, {11859, DisplayProperty::Sorting}, {11857, DisplayProperty::Permeability}, {11860, DisplayProperty::Porosity}, {11870, DisplayProperty::Facies}};
   for (const auto& c : cases) {
     EXPECT_EQ(SetDisplayPropertyFromCommand(c.id), 1);
     EXPECT_EQ(gView.property, c.property);
   }
   EXPECT_EQ(SetDisplayPropertyFromCommand(11863), 0);
-  EXPECT_EQ(gView.property, Facies);
+  EXPECT_EQ(gView.property, DisplayProperty::Facies);
 }
 
 }  // namespace

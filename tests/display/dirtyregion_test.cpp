@@ -47,7 +47,7 @@ TEST(DirtyRegion, LivePlotStepsMarkEveryPixelTheyChange) {
   int16_t previousShore = gShoreNode;
   for (int16_t j = 1; j <= 40; ++j) {
     const std::vector<Colour> before = Snapshot();
-    gTimePassed = static_cast<long>(j) * gParams.dt;
+    gTimePassed = j * gParams.dt;
     AdvanceTimeStep(j);
     LivePlotStep(previousLevel, previousShore);
     previousLevel = gSeaLevel;

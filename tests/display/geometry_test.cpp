@@ -63,12 +63,12 @@ int Y(double z) { return ElevationToY(z); }
 
 // The four corners of cell (i, j), lower left first, as the geometry says.
 void ExpectedCell(int i, int j, PointI out[4]) {
-  if (gView.layout == Wheeler) {
+  if (gView.layout == PlotLayout::Wheeler) {
     out[0] = {X(j - 0.5), FrameToY(i - 1)};
     out[1] = {X(j + 0.5), FrameToY(i - 1)};
     out[2] = {X(j + 0.5), FrameToY(i)};
     out[3] = {X(j - 0.5), FrameToY(i)};
-  } else if (gView.gridDisplay == Columns) {
+  } else if (gView.gridDisplay == GridDisplay::Columns) {
     out[0] = {X(j - 0.5), Y(E(i - 1, j))};
     out[1] = {X(j + 0.5), Y(E(i - 1, j))};
     out[2] = {X(j + 0.5), Y(E(i, j))};
@@ -103,8 +103,8 @@ class Geometry : public ::testing::Test {
 
 // Window 1 .. 18 so that every corner's neighbour nodes exist.
 TEST_F(Geometry, CellCornersAndTimeLinesFollowTheGeometry) {
-  for (PlotLayout layout : {Normal, FlattenedToTop, FlattenedToBase, Wheeler})
-    for (GridDisplay grid : {Cornerpoints, Columns}) {
+  for (PlotLayout layout : {PlotLayout::Normal, PlotLayout::FlattenedToTop, PlotLayout::FlattenedToBase, PlotLayout::Wheeler})
+    for (GridDisplay grid : {GridDisplay::Cornerpoints, GridDisplay::Columns}) {
       gView.layout = layout;
       gView.gridDisplay = grid;
       gView.firstNode = 1;
@@ -112,7 +112,8 @@ TEST_F(Geometry, CellCornersAndTimeLinesFollowTheGeometry) {
       gView.centreNode = 7;
       ShapeRecorder r;
       RenderSection(r);
-      SCOPED_TRACE("layout " + std::to_string(layout) + ", grid " + std::to_string(grid));
+      SCOPED_TRACE("layout " + std::to_string(static_cast<int>(layout)) + ", grid " +
+                   std::to_string(static_cast<int>(grid)));
       const int cells = gView.lastNode - gView.firstNode;
       ASSERT_EQ(r.quads.size(), static_cast<size_t>((gParams.nframes - 1) * cells));
       size_t q = 0;
@@ -128,7 +129,7 @@ TEST_F(Geometry, CellCornersAndTimeLinesFollowTheGeometry) {
           ASSERT_EQ(r.quads[q].brush.colour, gBrush[slot].colour) << "cell (" << i << ", " << j << ")";
         }
       // Time lines 2 and 4, one segment per node of the window.
-      if (layout == Wheeler) {
+      if (layout == PlotLayout::Wheeler) {
         EXPECT_TRUE(r.segments.empty());
         continue;
       }
@@ -137,7 +138,7 @@ TEST_F(Geometry, CellCornersAndTimeLinesFollowTheGeometry) {
       for (int i = 2; i <= 4; i += 2)
         for (int j = gView.firstNode; j < gView.lastNode; ++j, ++s) {
           PointI from, to;
-          if (grid == Columns) {
+          if (grid == GridDisplay::Columns) {
             from = {X(j - 1), Y(E(i, j - 1))};
             to = {X(j), Y(E(i, j))};
           } else {
@@ -182,7 +183,7 @@ TEST_F(Geometry, CellWithoutDepositTakesItsNeighbour) {
       EXPECT_EQ(quadOf(r, 3, c.node).brush.colour, gBrush[slot].colour) << "node " << c.node;
     }
   }
-  gView.property = Facies;
+  gView.property = DisplayProperty::Facies;
   {
     ShapeRecorder r;
     RenderSection(r);
@@ -191,7 +192,7 @@ TEST_F(Geometry, CellWithoutDepositTakesItsNeighbour) {
     EXPECT_EQ(quadOf(r, 3, 10).brush.colour, gBrush[212].colour) << "shoreface of node 11";
     EXPECT_EQ(quadOf(r, 3, 11).brush.colour, gBrush[212].colour);
   }
-  gView.layout = Wheeler;
+  gView.layout = PlotLayout::Wheeler;
   {
     ShapeRecorder r;
     RenderSection(r);

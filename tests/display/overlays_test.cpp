@@ -70,7 +70,7 @@ TEST_F(Overlays, ColourBarFollowsTheRainbow) {
 }
 
 TEST_F(Overlays, FaciesSwatches) {
-  gView.property = Facies;
+  gView.property = DisplayProperty::Facies;
   RenderPicture();
   const Colour fills[7] = {0, kWhite, MakeRgb(0, 146, 100), MakeRgb(255, 255, 0),
                            MakeRgb(255, 127, 0), MakeRgb(147, 93, 0), MakeRgb(79, 50, 0)};
@@ -112,10 +112,10 @@ TEST_F(Overlays, LegendLabelsAndTitles) {
     const char* title;
     const char* first;
     const char* last;
-  } cases[] = {{GrainSize, "Median grain size", "   32", "  600"},
-               {Sorting, "Trask Sorting", "1.00", "1.60"},
-               {Permeability, "Permeability", "      0", "   1500"},
-               {Porosity, "Porosity", "0.32", "0.38"}};
+  } cases[] = {{DisplayProperty::GrainSize, "Median grain size", "   32", "  600"},
+               {DisplayProperty::Sorting, "Trask Sorting", "1.00", "1.60"},
+               {DisplayProperty::Permeability, "Permeability", "      0", "   1500"},
+               {DisplayProperty::Porosity, "Porosity", "0.32", "0.38"}};
   for (const auto& c : cases) {
     gView.property = c.property;
     TextRecorder recorder;
@@ -159,7 +159,7 @@ TEST(Axis, TicksOfAWindowAndOfTheWheelerLayout) {
   // Centred on the tick at y = 850: 850 - 14 / 2.
   EXPECT_EQ(recorder.texts.front().y, 843);
 
-  gView.layout = Wheeler;  // 0 .. 401 time lines, labels 0, 25, .., 400
+  gView.layout = PlotLayout::Wheeler;  // 0 .. 401 time lines, labels 0, 25, .., 400
   RenderPicture();
   EXPECT_EQ(CountBlack(47), 402);
   EXPECT_EQ(CountBlack(45), 17);

@@ -41,16 +41,16 @@ TEST_F(Render, EachPropertyUsesItsLimits) {
   const struct {
     DisplayProperty property;
     int slot;
-  } cases[] = {{Sorting, 100}, {Permeability, 199}, {Porosity, 0}};
+  } cases[] = {{DisplayProperty::Sorting, 100}, {DisplayProperty::Permeability, 199}, {DisplayProperty::Porosity, 0}};
   for (const auto& c : cases) {
     gView.property = c.property;
     RenderPicture();
-    EXPECT_TRUE(SameColour(Pixel(365, 360), Slot(c.slot))) << c.property;
+    EXPECT_TRUE(SameColour(Pixel(365, 360), Slot(c.slot))) << static_cast<int>(c.property);
   }
 }
 
 TEST_F(Render, FaciesFills) {
-  gView.property = Facies;
+  gView.property = DisplayProperty::Facies;
   gFacies[2][7] = FaciesLagoon;
   gFacies[2][8] = FaciesEroded;
   RenderPicture();
@@ -70,7 +70,7 @@ TEST_F(Render, FaciesFills) {
 TEST_F(Render, NoCellsBeforeARunOrWithoutGrid) {
   for (int variant = 0; variant < 2; ++variant) {
     gSimDone = variant == 0 ? 0 : 1;
-    gView.gridDisplay = variant == 0 ? Cornerpoints : None;
+    gView.gridDisplay = variant == 0 ? GridDisplay::Cornerpoints : GridDisplay::NoGrid;
     RenderPicture();
     EXPECT_TRUE(SameColour(Pixel(365, 360), kWhite)) << variant;
     // Tick of node 5 (base at 2.5 m) from y = 405, above its label.
@@ -102,13 +102,13 @@ TEST_F(Render, TimeLinesEveryInterval) {
 // Flattened layouts draw the chosen surface level at its elevation at the
 // centre node (10): the top at 8 m (y 290), the base at 0 m (y 450).
 TEST_F(Render, FlattenedSurfacesAreLevel) {
-  gView.layout = FlattenedToTop;
+  gView.layout = PlotLayout::FlattenedToTop;
   RenderPicture();
   for (int x : {150, 510, 860}) {
     EXPECT_TRUE(SameColour(Pixel(x, 292), Slot(0))) << x;
     EXPECT_TRUE(SameColour(Pixel(x, 287), kWhite)) << x;
   }
-  gView.layout = FlattenedToBase;
+  gView.layout = PlotLayout::FlattenedToBase;
   RenderPicture();
   for (int x : {150, 510, 860}) {
     EXPECT_TRUE(SameColour(Pixel(x, 447), Slot(0))) << x;
@@ -128,13 +128,13 @@ TEST_F(Render, WheelerShowsTheSeaLevelOfEveryStepBesideIt) {
       if (SameColour(Pixel(x, y), MakeRgb(0, 70, 200))) return x;
     return -1;
   };
-  gView.layout = Normal;
+  gView.layout = PlotLayout::Normal;
   RenderPicture();
   for (int y = 50; y < 650; ++y) ASSERT_EQ(curveColumn(y), -1) << y;
   for (int y = 0; y < 700; y += 7)
     for (int x = 951; x < 1000; ++x) ASSERT_TRUE(SameColour(Pixel(x, y), kWhite)) << x << "," << y;
 
-  gView.layout = Wheeler;
+  gView.layout = PlotLayout::Wheeler;
   RenderPicture();
   for (int i = 1; i <= 4; ++i) {
     const double z = -2.0 + i;
@@ -152,7 +152,7 @@ TEST_F(Render, WheelerShowsTheSeaLevelOfEveryStepBesideIt) {
 // (120 px: W(k) = 650 - 120 k), eroded cells hatched, cells without
 // deposition white, and a cell without deposit coloured from its neighbour.
 TEST_F(Render, WheelerCellsAreEqualRectangles) {
-  gView.layout = Wheeler;
+  gView.layout = PlotLayout::Wheeler;
   for (int i = 1; i <= 4; ++i)
     for (int j = 0; j <= 20; ++j) gMedian[i][j] = (i + j) % 2 ? 600.0 : 32.0;
   for (int j = 0; j <= 3; ++j) gFacies[1][j] = FaciesEroded;
@@ -233,8 +233,8 @@ TEST_F(Render, DegenerateViews) {
                         {"one node at the end", 19, 20, -10, 20}};
   gView.grainMin = gView.grainMax = 100.0;
   for (const Case& c : cases) {
-    for (PlotLayout layout : {Normal, FlattenedToTop, FlattenedToBase, Wheeler})
-      for (GridDisplay grid : {Cornerpoints, Columns}) {
+    for (PlotLayout layout : {PlotLayout::Normal, PlotLayout::FlattenedToTop, PlotLayout::FlattenedToBase, PlotLayout::Wheeler})
+      for (GridDisplay grid : {GridDisplay::Cornerpoints, GridDisplay::Columns}) {
         gView.firstNode = c.first;
         gView.lastNode = c.last;
         gView.elevBottom = c.bottom;
@@ -267,7 +267,7 @@ TEST_F(Render, SelectDisplayPropertyChecksSetsAndRedraws) {
   gFacies[2][7] = FaciesLagoon;
   SelectDisplayProperty(11870);
   EXPECT_EQ(checked, 11870);
-  EXPECT_EQ(gView.property, Facies);
+  EXPECT_EQ(gView.property, DisplayProperty::Facies);
   EXPECT_EQ(copies, 1);
   EXPECT_TRUE(SameColour(Pixel(365, 360), MakeRgb(0, 146, 100)));
   SetPropertyMenuCheckHook(nullptr);

@@ -25,6 +25,7 @@ class ModelTest : public ::testing::Test {
     SetAllocationFailureForTest(nullptr);
     SetRunHooks(RunHooks{});
     SetPropertyPass(ComputeColumnsProperties);
+    SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
     SetStartupModelDefaults();
   }
   void TearDown() override { SetAllocationFailureForTest(nullptr); }

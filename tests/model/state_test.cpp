@@ -91,7 +91,7 @@ TEST_F(ModelTest, AllocationFailureNamesItemAndFreesEverything) {
   const char* const items[] = {"gStratFrame", "StratFrames", "Facies",     "Faciess",
                                "Perm",        "Perms",       "Poro",       "Poros",
                                "Median",      "Medians",     "Sorting",    "Sortings",
-                               "erosion thickness", "gThGrSz", "gThGrSz[i]", "gThGrSz[j]",
+                               "erosion thickness", "gThGrSz",
                                "begintopo",   "gVel",        "gSedDetachAll", "gSedDetach",
                                "gdH",         "gTopo",       "gSedFlux"};
   for (const char* item : items) {

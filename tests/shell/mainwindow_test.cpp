@@ -379,7 +379,8 @@ class ShellTest : public QObject {
     QCOMPARE(gRunState.load(), int32_t(RunPaused));
     const int lines = gParams.nframes;
     std::vector<std::vector<double>> atPause(static_cast<size_t>(lines));
-    for (int f = 0; f < lines; ++f) atPause[f].assign(gStratFrame[f], gStratFrame[f] + gParams.nx + 1);
+    for (int f = 0; f < lines; ++f)
+      atPause[static_cast<size_t>(f)].assign(gStratFrame[f], gStratFrame[f] + gParams.nx + 1);
     const int done = gTimePassed / gParams.dt - 1;  // steps finished before the hold
     QVERIFY2(done >= 9, QByteArray::number(gTimePassed).constData());
     DispatchCommand(CmdStop);
@@ -387,7 +388,8 @@ class ShellTest : public QObject {
     QCOMPARE(gSimDone.load(), 1);
     QVERIFY2(CurrentRunMenu() == kIdleMenu, MenuText(CurrentRunMenu()));
     for (int f = 0; f < lines; ++f)
-      for (int n = 0; n <= gParams.nx; ++n) QCOMPARE(gStratFrame[f][n], atPause[f][n]);
+      for (int n = 0; n <= gParams.nx; ++n)
+        QCOMPARE(gStratFrame[f][n], atPause[static_cast<size_t>(f)][static_cast<size_t>(n)]);
     // The frames were built at the pause: the section has grown somewhere.
     int grown = 0;
     for (int n = 0; n <= gParams.nx; ++n) grown |= gStratFrame[done][n] > begintopo[n] + 1e-6;
@@ -431,12 +433,12 @@ class ShellTest : public QObject {
 
   void propertyItemsMoveTheCheckMark() {
     window_->action(CmdFacies)->trigger();
-    QCOMPARE(gView.property, Facies);
+    QCOMPARE(gView.property, DisplayProperty::Facies);
     QCOMPARE(IsMenuItemChecked(CmdFacies), 1);
     QCOMPARE(IsMenuItemChecked(CmdGrainSize), 0);
     window_->action(CmdGrainSize)->trigger();
     window_->action(CmdGrainSize)->trigger();  // the checked item chosen again stays checked
-    QCOMPARE(gView.property, GrainSize);
+    QCOMPARE(gView.property, DisplayProperty::GrainSize);
     for (int id : {CmdSorting, CmdPermeability, CmdPorosity, CmdFacies}) QCOMPARE(IsMenuItemChecked(id), 0);
     QCOMPARE(IsMenuItemChecked(CmdGrainSize), 1);
   }
@@ -447,17 +449,17 @@ class ShellTest : public QObject {
     // Space held (its Pause is greyed while idle), then Ctrl: zoom-in mode.
     QTest::keyPress(view(), Qt::Key_Space);
     QTest::keyPress(view(), Qt::Key_Control, Qt::ControlModifier);
-    QCOMPARE(gView.mouseMode, ZoomIn);
+    QCOMPARE(gView.mouseMode, MouseMode::ZoomIn);
     QCOMPARE(window_->cursor().shape(), MakeZoomCursor(kCursorZoomIn).shape());
     QVERIFY(window_->cursor().shape() != Qt::ArrowCursor);
     QTest::mouseClick(view(), Qt::LeftButton, Qt::ControlModifier, QPoint(gView.picWidth / 2, gView.picHeight / 2));
     QCOMPARE(gView.lastNode - gView.firstNode, gParams.nx / 2);
     QCOMPARE(window_->cursor().shape(), Qt::ArrowCursor);
-    QCOMPARE(gView.mouseMode, ZoomIn);  // every further click zooms in again
+    QCOMPARE(gView.mouseMode, MouseMode::ZoomIn);  // every further click zooms in again
     // Any key-up ends the gesture.
     QTest::keyRelease(view(), Qt::Key_Control);
     QTest::keyRelease(view(), Qt::Key_Space);
-    QCOMPARE(gView.mouseMode, Idle);
+    QCOMPARE(gView.mouseMode, MouseMode::Idle);
     const int width = gView.lastNode - gView.firstNode;
     QTest::mouseClick(view(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     QCOMPARE(gView.lastNode - gView.firstNode, width);  // idle: redraw only
@@ -467,13 +469,13 @@ class ShellTest : public QObject {
     SetWindowServices(WindowServices{nullptr, FakeKeyDown, nullptr});
     QTest::keyPress(view(), Qt::Key_Control, Qt::ControlModifier | Qt::AltModifier);
     InstallQtWindowServices();
-    QCOMPARE(gView.mouseMode, ZoomOut);
+    QCOMPARE(gView.mouseMode, MouseMode::ZoomOut);
     QTest::keyRelease(view(), Qt::Key_Control);
-    QCOMPARE(gView.mouseMode, Idle);
+    QCOMPARE(gView.mouseMode, MouseMode::Idle);
 
     // Zoom in 2x from the menu arms the click without a redraw.
     window_->action(CmdZoomIn)->trigger();
-    QCOMPARE(gView.mouseMode, ZoomIn);
+    QCOMPARE(gView.mouseMode, MouseMode::ZoomIn);
     DispatchCommand(CmdZoomFull);
   }
 
@@ -489,7 +491,7 @@ class ShellTest : public QObject {
     QCOMPARE(view()->size(), QSize(gView.picWidth, gView.picHeight));
 
     const QPoint target(gView.picWidth * 3 / 4, gView.picHeight * 2 / 3);
-    ZoomAtClick(ZoomIn, target.x(), target.y());
+    ZoomAtClick(MouseMode::ZoomIn, target.x(), target.y());
     const int firstNode = gView.firstNode, lastNode = gView.lastNode;
     const int top = gView.elevTop, bottom = gView.elevBottom;
     DispatchCommand(CmdZoomFull);
@@ -507,7 +509,7 @@ class ShellTest : public QObject {
     QCOMPARE(gView.elevBottom, bottom);
 
     DispatchCommand(CmdZoomFull);
-    gView.mouseMode = Idle;
+    gView.mouseMode = MouseMode::Idle;
     window_->resize(full);
     QTRY_VERIFY(!window_->scrollArea()->horizontalScrollBar()->isVisible());
   }
@@ -555,7 +557,7 @@ class ShellTest : public QObject {
     QTest::keyPress(view(), Qt::Key_Space);
     QCOMPARE(gRunState.load(), int32_t(RunPaused));
     QTest::keyPress(view(), Qt::Key_Control, Qt::ControlModifier);
-    QCOMPARE(gView.mouseMode, ZoomIn);
+    QCOMPARE(gView.mouseMode, MouseMode::ZoomIn);
     for (Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
       QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, held, QStringLiteral(" "), true);
       QApplication::sendEvent(view(), &repeat);
@@ -563,7 +565,7 @@ class ShellTest : public QObject {
     }
     QTest::keyRelease(view(), Qt::Key_Control);
     QTest::keyRelease(view(), Qt::Key_Space);
-    QCOMPARE(gView.mouseMode, Idle);
+    QCOMPARE(gView.mouseMode, MouseMode::Idle);
     // Ctrl+Space pressed anew, then held: its repeats are Resume's (greyed
     // once running, so they change nothing).
     QTest::keyPress(view(), Qt::Key_Space, Qt::ControlModifier);
@@ -590,8 +592,8 @@ class ShellTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return chosen; }, 5000));
     QCOMPARE(texts, QStringList({"Zoom in 2x", "Zoom out 2x", "Zoom Full"}));
     QCOMPARE(gView.elevTop - gView.elevBottom, 2 * spanBefore);
-    QCOMPARE(gView.mouseMode, ZoomIn);
-    gView.mouseMode = Idle;
+    QCOMPARE(gView.mouseMode, MouseMode::ZoomIn);
+    gView.mouseMode = MouseMode::Idle;
     DispatchCommand(CmdZoomFull);
   }
 
@@ -636,7 +638,7 @@ class ShellTest : public QObject {
     for (int id : {CmdFacies, CmdGrainSize, CmdZoomFull, CmdZoomOut, CmdVerticalEnlarge,
                    CmdVerticalReduce, CmdVerticalFull})
       DispatchCommand(id);
-    gView.mouseMode = Idle;
+    gView.mouseMode = MouseMode::Idle;
     const size_t before = boxes_->boxes().size();
     DispatchCommand(CmdRun);
     QCOMPARE(gRunState.load(), int32_t(RunIdle));

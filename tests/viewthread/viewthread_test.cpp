@@ -291,8 +291,8 @@ void RandomViewChange(std::mt19937& random, bool redraw) {
   const int x = static_cast<int>(random() % static_cast<unsigned>(gView.picWidth));
   const int y = static_cast<int>(random() % static_cast<unsigned>(gView.picHeight));
   switch (random() % 9) {
-    case 0: ZoomAtClick(ZoomIn, x, y); break;
-    case 1: ZoomAtClick(ZoomOut, x, y); break;
+    case 0: ZoomAtClick(MouseMode::ZoomIn, x, y); break;
+    case 1: ZoomAtClick(MouseMode::ZoomOut, x, y); break;
     case 2: ZoomFull(); break;
     case 3: VerticalEnlarge(); break;
     case 4: VerticalReduce(); break;

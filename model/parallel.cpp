@@ -1,0 +1,35 @@
+#include "model/parallel.h"
+
+#include <thread>
+#include <vector>
+
+unsigned WorkerThreads() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n < 1 ? 1 : n;
+}
+
+void ParallelFor(size_t count, size_t minPerThread,
+                 const std::function<void(size_t, size_t)>& work) {
+  if (count == 0) return;
+  size_t threads = WorkerThreads();
+  if (minPerThread < 1) minPerThread = 1;
+  if (threads > count / minPerThread) threads = count / minPerThread;
+  if (threads <= 1) {
+    work(0, count);
+    return;
+  }
+  std::vector<std::thread> helpers;
+  helpers.reserve(threads - 1);
+  size_t done = 0;  // parts [0, done) are handed out
+  for (size_t t = 1; t < threads; ++t) {
+    const size_t first = count * (t - 1) / threads, end = count * t / threads;
+    try {
+      helpers.emplace_back([&work, first, end] { work(first, end); });
+    } catch (...) {  // no thread to be had: the caller does the rest
+      break;
+    }
+    done = end;
+  }
+  work(done, count);
+  for (std::thread& helper : helpers) helper.join();
+}

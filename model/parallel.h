@@ -1,0 +1,15 @@
+// Large uniform passes over memory (clearing the model arrays, building the
+// time lines, formatting rows) shared out among the machine's cores.
+#pragma once
+#include <cstddef>
+#include <functional>
+
+// Cores to share such work among: the hardware's count, at least 1.
+unsigned WorkerThreads();
+
+// Calls work(first, end) for consecutive parts [first, end) that together
+// cover [0, count), on up to WorkerThreads() threads (the caller's one of
+// them) and no more threads than give each at least minPerThread items.
+// Returns once every part is done.
+void ParallelFor(size_t count, size_t minPerThread,
+                 const std::function<void(size_t first, size_t end)>& work);
