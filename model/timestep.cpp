@@ -302,7 +302,7 @@ void AdvanceTimeStep(int16_t j) {
   double B[kMaxGrainClasses];
   for (int c = 0; c < C; ++c) {
     B[c] = 0;
-    for (int n = S; n <= W; ++n) B[c] = B[c] + dx * detach[Index(n, C) + c];
+    for (int n = S; n <= W; ++n) B[c] = B[c] + dx * detach[Index(n, C) + static_cast<size_t>(c)];
   }
 
   // 9. External supply (sine or supply curve), the same share for every class.
@@ -339,7 +339,7 @@ void AdvanceTimeStep(int16_t j) {
 
   // 11. Seaward transport: each node keeps dx / R of the passing flux; the
   // flux beyond nx leaves the model.
-  for (int c = 0; c < C; ++c) flux[Index(S, C) + c] = B[c];
+  for (int c = 0; c < C; ++c) flux[Index(S, C) + static_cast<size_t>(c)] = B[c];
   if (C == 5)
     CarrySeaward5(flux, S, nx, dx);
   else
