@@ -24,6 +24,13 @@ struct BatchOptions {
 int ParseBatchOptions(int argc, char** argv, BatchOptions& options);
 const char* BatchUsage();
 
+// The start-up defaults, in the order window creation sets them, with a
+// picture of width x height pixels.
+void SetBatchStartupDefaults(int width, int height);
+// As the parameter dialog's Load... and OK, then the view reset that OK is
+// followed by. 1 when the file loaded and was applied, else 0 after a box.
+int LoadBatchParameters(const char* path);
+
 // The whole batch run; returns the exit status (0 success, 1 failure,
 // 128 + the signal when interrupted). Every output asked for is tried even
 // when another fails; a failure ends with the list of what was written.

@@ -28,10 +28,11 @@ void ProgressStep(double, int16_t) {
   ShowBatchProgress(gTimePassed / gParams.dt, gParams.nframes - 1);
 }
 
-// The start-up defaults, in the order window creation sets them.
-void SetStartupDefaults(const BatchOptions& options) {
-  gView.picWidth = options.width;
-  gView.picHeight = options.height;
+}  // namespace
+
+void SetBatchStartupDefaults(int width, int height) {
+  gView.picWidth = width;
+  gView.picHeight = height;
   SetViewWindowDefaults();
   gWellsImported = 0;
   wavebase = 20.0;
@@ -39,13 +40,13 @@ void SetStartupDefaults(const BatchOptions& options) {
   SetViewModelDefaults();
 }
 
-// As the parameter dialog's Load... and OK, then the view reset that OK
-// is followed by.
-int LoadParameters(const char* path) {
+int LoadBatchParameters(const char* path) {
   if (!LoadParameterSet(path)) return 0;
   ResetView();
   return 1;
 }
+
+namespace {
 
 // One file the run was asked for and what became of it.
 enum OutputState { OutputPending, OutputWritten, OutputFailed, OutputInterrupted };
@@ -163,7 +164,7 @@ void ReportSignal(int runFinished) {
 // The whole run; 1 when the model holds a finished run.
 int LoadAndRun(const BatchOptions& options, Outputs& outputs) {
   if (!PrepareRun()) return 0;
-  if (options.paramsFile && !LoadParameters(options.paramsFile)) return 0;
+  if (options.paramsFile && !LoadBatchParameters(options.paramsFile)) return 0;
   // The curve options override the curves a parameter file names.
   if (options.seaLevelFile && !ReadCurveFile(options.seaLevelFile, SeaLevelCurve, &gSeaLevelCurve))
     return 0;
@@ -190,7 +191,7 @@ int RunBatch(const BatchOptions& options) {
   SetPropertyPass(ComputeColumnsProperties);
   SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
   InstallQtPictureSurface();
-  SetStartupDefaults(options);
+  SetBatchStartupDefaults(options.width, options.height);
   Outputs outputs = ListOutputs(options);
   int finished = LoadAndRun(options, outputs);
   if (finished) WriteRunOutputs(outputs, options);

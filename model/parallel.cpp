@@ -1,12 +1,21 @@
 #include "model/parallel.h"
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
+namespace {
+std::atomic<unsigned> gThreadLimit{0};
+}  // namespace
+
 unsigned WorkerThreads() {
-  const unsigned n = std::thread::hardware_concurrency();
+  unsigned n = std::thread::hardware_concurrency();
+  const unsigned limit = gThreadLimit.load();
+  if (limit > 0 && n > limit) n = limit;
   return n < 1 ? 1 : n;
 }
+
+void SetWorkerThreadLimit(unsigned threads) { gThreadLimit = threads; }
 
 void ParallelFor(size_t count, size_t minPerThread,
                  const std::function<void(size_t, size_t)>& work) {

@@ -4,8 +4,12 @@
 #include <cstddef>
 #include <functional>
 
-// Cores to share such work among: the hardware's count, at least 1.
+// Cores to share such work among: the hardware's count, at least 1, and at
+// most the limit when one is set.
 unsigned WorkerThreads();
+// Sets that limit; 0, the default, means none. Ensemble workers, one per
+// core already, run every pass on their own thread with 1.
+void SetWorkerThreadLimit(unsigned threads);
 
 // Calls work(first, end) for consecutive parts [first, end) that together
 // cover [0, count), on up to WorkerThreads() threads (the caller's one of

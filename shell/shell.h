@@ -40,5 +40,11 @@ int IsMenuItemChecked(int id);
 void InstallShellHooks();
 
 // The whole program: application, platform services, resources, main
-// window, message loop. Returns the exit code.
+// window, message loop. Returns the exit code (128 + the signal after
+// SIGTERM, SIGINT or SIGHUP).
 int TarnekMain(int argc, char** argv);
+
+// SIGTERM, SIGINT and SIGHUP act as Stop followed by the end of the
+// program, on the user-interface thread (owner: a QObject living there).
+class QObject;
+void InstallShellSignalHandlers(QObject* owner);

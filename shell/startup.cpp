@@ -70,6 +70,7 @@ int TarnekMain(int argc, char** argv) {
   InstallQtServices();
   RegisterShellResources();
   auto* window = new MainWindow;
+  InstallShellSignalHandlers(&app);
   window->show();
   window->activateWindow();
   const QStringList arguments = app.arguments();

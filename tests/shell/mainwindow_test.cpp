@@ -2,6 +2,8 @@
 // the accelerator rules, the finished and the stopped run, About, the view
 // gestures and the exit confirmation. Message boxes are recorded, dialogs
 // run on the headless backend.
+#include <csignal>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -14,6 +16,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
+
+#include <csignal>
 #include <functional>
 #include <map>
 #include <set>
@@ -647,6 +651,21 @@ class ShellTest : public QObject {
     gParams.nx = nx;
     QCOMPARE(PrepareRun(), 1);
     files_->cancel(0);
+  }
+
+  // SIGTERM during a run acts as Stop followed by the end of the message
+  // loop, with 128 + the signal.
+  void aSignalStopsTheRunAndEndsTheLoop() {
+    InstallShellSignalHandlers(qApp);
+    StartSlowRun();
+    QTimer::singleShot(50, qApp, [] { raise(SIGTERM); });
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(5); });
+    // The application's own loop, as the program runs it (it also clears
+    // the quit state afterwards for the tests that follow).
+    QCOMPARE(QCoreApplication::exec(), 128 + SIGTERM);
+    QCOMPARE(gRunState.load(), int32_t(RunIdle));
+    QVERIFY(gTimePassed < gParams.end_of_tms);  // stopped, not run to its end
+    StopAnyRun();
   }
 
   // Last: the Yes answer ends the message loop.

@@ -1,0 +1,30 @@
+// The ensemble's pictures, drawn on any DrawSurface and saved as PNG (the
+// raster picture surface) and SVG (the SVG writer) from the same drawing.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/surface.h"
+
+struct TornadoBar {
+  std::string label;  // parameter name with its unit
+  double value;       // Spearman coefficient, NaN when undefined
+};
+
+// Bars sorted by size, largest on top; width x height pixels.
+void DrawTornadoChart(DrawSurface& s, int width, int height, const std::string& title,
+                      std::vector<TornadoBar> bars);
+int TornadoHeight(int bars);
+
+// y against x, one marker per member.
+void DrawScatterPlot(DrawSurface& s, int width, int height, const std::string& title,
+                     const std::string& xTitle, const std::string& yTitle, const std::vector<double>& x,
+                     const std::vector<double>& y);
+
+// Draws with draw into path.png and path.svg (path without extension). 1
+// when both were written, else 0 after a box.
+int SaveChart(const std::string& path, int width, int height, void (*draw)(DrawSurface&, void*), void* context);
+
+// Tick positions for an axis over lo .. hi: steps of 1, 2 or 5 times a
+// power of ten, about `count` of them.
+std::vector<double> NiceTicks(double lo, double hi, int count);

@@ -1,0 +1,404 @@
+// The coordinator: hands out one member at a time to whichever slot is
+// free, writes each result to members.csv as it arrives (appended and
+// flushed, so a kill loses only the members in flight), and at the end
+// sorts the file by member and writes the sensitivities and pictures. The
+// same loop serves local slots (pipes) and MPI ranks (messages).
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ensemble/ensemble.h"
+#include "ensemble/member.h"
+#include "ensemble/metrics.h"
+#include "ensemble/mpi.h"
+#include "ensemble/plan.h"
+#include "ensemble/results.h"
+#include "ensemble/workers.h"
+#include "model/parallel.h"
+#include "model/runcontrol.h"
+#include "platform/qt/picture_qt.h"
+#include "properties/properties.h"
+#include "platform/msgbox.h"
+
+namespace {
+
+volatile sig_atomic_t gInterrupt = 0;
+void OnInterrupt(int signal) { gInterrupt = signal; }
+
+// What the runners need, set before any slot is forked.
+const EnsemblePlan* gPlan = nullptr;
+std::vector<std::vector<double>> gSample;
+std::string gOutDir;
+
+std::string RunPlannedMember(int64_t member) {
+  return RunMember(*gPlan, member, gSample[static_cast<size_t>(member)], gOutDir);
+}
+int StartRunner() {
+  SetPropertyPass(ComputeColumnsProperties);
+  InstallQtPictureSurface();
+  SetWorkerThreadLimit(1);  // one member per core already
+  return LoadEnsembleBase(*gPlan);
+}
+
+int Report(const std::string& text) {
+  ShowMessageBox(nullptr, text.c_str(), "tarnek-ensemble", MbOk | MbIconError);
+  return 0;
+}
+
+int Silent(WindowHandle, const char*, const char*, int) { return IdOk; }
+
+void CatchInterrupts() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a waiting poll returns at once
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+double Seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Members done, refused and failed, the rate and the time left, redrawn in
+// place on a terminal at most ten times a second.
+struct Progress {
+  int64_t total = 0;  // members to run in this sitting
+  int64_t done = 0, refused = 0, failed = 0;
+  double start = 0, shown = 0;
+  int terminal = 0;
+
+  int64_t Count() const { return done + refused + failed; }
+  void Show(int last) {
+    const double now = Seconds();
+    if (!terminal || (!last && now - shown < 0.1)) return;
+    shown = now;
+    const double rate = static_cast<double>(Count()) / std::max(now - start, 1e-9);
+    const double left = rate > 0 ? static_cast<double>(total - Count()) / rate : 0;
+    std::fprintf(stderr, "\r%lld/%lld members: %lld done, %lld refused, %lld failed, %.1f members/s, %d:%02d left  ",
+                 static_cast<long long>(Count()), static_cast<long long>(total), static_cast<long long>(done),
+                 static_cast<long long>(refused), static_cast<long long>(failed), rate,
+                 static_cast<int>(left) / 60, static_cast<int>(left) % 60);
+    if (last) std::fputc('\n', stderr);
+    std::fflush(stderr);
+  }
+};
+
+struct Coordinator {
+  const EnsemblePlan& plan;
+  std::vector<WorkerSlot> slots;
+  std::deque<int64_t> queue;
+  std::map<int64_t, std::string> rows;
+  int members = -1;  // members.csv, open for appending
+  int remote = 0;    // 1 when some slots are MPI ranks
+  Progress progress;
+};
+
+int Assign(Coordinator& c, WorkerSlot& slot) {
+  slot.member = -1;
+  if (c.queue.empty()) return 1;
+  Message m;
+  m.kind = MessageAssign;
+  m.member = c.queue.front();
+  c.queue.pop_front();
+  slot.member = m.member;
+  const int sent = slot.rank >= 0 ? SendMpiMessage(slot.rank, m) : SendToSlot(slot, m);
+  if (!sent) {
+    c.queue.push_front(m.member);
+    slot.member = -1;
+    slot.alive = 0;
+  }
+  return sent;
+}
+
+int AppendRow(Coordinator& c, int64_t member, const std::string& tail) {
+  const std::string row = MemberRowHead(c.plan, member, gSample[static_cast<size_t>(member)]) + "," + tail;
+  c.rows[member] = row;
+  const std::string line = row + "\n";
+  const char* status = tail.c_str();
+  if (std::strncmp(status, "done", 4) == 0) ++c.progress.done;
+  else if (std::strncmp(status, "refused", 7) == 0 || std::strncmp(status, "\"refused", 8) == 0)
+    ++c.progress.refused;
+  else ++c.progress.failed;
+  c.progress.Show(0);
+  // One write per row with O_APPEND: the row reaches the file whole.
+  return write(c.members, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+}
+
+std::string FailedTail(const EnsemblePlan& plan, const std::string& how) {
+  std::string tail = CsvField("failed: " + how);
+  for (size_t k = 0; k < MetricNames(plan.flow).size(); ++k) tail += ",";
+  return tail;
+}
+
+// A runner killed by an interrupt was not the member's fault: it runs again.
+int IsInterruptSignal(const std::string& how) {
+  for (int s : {SIGINT, SIGTERM, SIGHUP})
+    if (how == DescribeSignal(s)) return 1;
+  return 0;
+}
+
+int HandleMessage(Coordinator& c, WorkerSlot& slot, const Message& m) {
+  const int64_t member = slot.member;
+  if (member < 0) return 1;  // nothing was asked of it
+  if (m.kind == MessageResult) {
+    if (!AppendRow(c, member, m.payload)) return Report("Cannot append to members.csv: " + std::string(std::strerror(errno)));
+  } else if (m.kind == MessageFailed) {
+    if (IsInterruptSignal(m.payload)) c.queue.push_front(member);
+    else if (!AppendRow(c, member, FailedTail(c.plan, m.payload)))
+      return Report("Cannot append to members.csv: " + std::string(std::strerror(errno)));
+  }
+  return Assign(c, slot);
+}
+
+// A local slot whose supervisor went away: its member failed, and a new
+// slot takes its place where forking is allowed.
+int HandleLostSlot(Coordinator& c, WorkerSlot& slot) {
+  const int64_t member = slot.member;
+  int status = 0;
+  waitpid(slot.supervisor, &status, 0);
+  const std::string how = WIFSIGNALED(status) ? "worker lost, " + DescribeSignal(WTERMSIG(status)) : "worker lost";
+  StopLocalSlot(slot);
+  if (member >= 0 && !AppendRow(c, member, FailedTail(c.plan, how))) return 0;
+  if (c.remote) return 1;  // no fork after MPI_Init: the slot stays gone
+  if (!StartLocalSlot(slot, RunPlannedMember, StartRunner)) return 0;
+  return Assign(c, slot);
+}
+
+int Busy(const Coordinator& c) {
+  for (const WorkerSlot& s : c.slots)
+    if (s.alive && s.member >= 0) return 1;
+  return 0;
+}
+
+// Waits for the next message from any slot and handles it. 0 when
+// interrupted or when nothing can arrive any more.
+int Step(Coordinator& c) {
+  std::vector<pollfd> fds;
+  std::vector<size_t> owner;
+  for (size_t i = 0; i < c.slots.size(); ++i)
+    if (c.slots[i].alive && c.slots[i].rank < 0 && c.slots[i].member >= 0) {
+      fds.push_back({c.slots[i].fromWorker, POLLIN, 0});
+      owner.push_back(i);
+    }
+  int idle = 0;
+  for (;;) {
+    if (gInterrupt) return 0;
+    if (c.remote) {
+      Message m;
+      int rank = -1;
+      if (PollMpiMessage(m, &rank)) {
+        for (WorkerSlot& slot : c.slots)
+          if (slot.rank == rank) return HandleMessage(c, slot, m);
+        continue;
+      }
+    }
+    if (fds.empty() && !c.remote) return 0;
+    const int ready = poll(fds.data(), fds.size(), c.remote ? 0 : -1);
+    if (ready < 0 && errno != EINTR) return Report("poll: " + std::string(std::strerror(errno)));
+    for (size_t k = 0; ready > 0 && k < fds.size(); ++k) {
+      if (!fds[k].revents) continue;
+      WorkerSlot& slot = c.slots[owner[k]];
+      Message m;
+      if (ReadMessage(slot.fromWorker, m)) return HandleMessage(c, slot, m);
+      return HandleLostSlot(c, slot);
+    }
+    // Waiting on MPI and pipes at once: spin briefly, then nap.
+    if (c.remote && ++idle > 2000) {
+      const timespec nap{0, 20000};
+      nanosleep(&nap, nullptr);
+    }
+  }
+}
+
+void StopSlots(Coordinator& c, int kill) {
+  for (WorkerSlot& slot : c.slots) {
+    if (slot.rank >= 0) {
+      Message stop;
+      stop.kind = MessageStop;
+      if (slot.alive) SendMpiMessage(slot.rank, stop);
+    } else if (kill) {
+      KillLocalSlot(slot);
+    } else {
+      StopLocalSlot(slot);
+    }
+  }
+}
+
+// The final files from the rows, sorted by member.
+int WriteFinalFiles(const EnsemblePlan& plan, const std::map<int64_t, std::string>& rows,
+                    const std::string& outDir) {
+  std::string text = MembersHeader(plan) + "\n";
+  for (const auto& [id, row] : rows) text += row + "\n";
+  if (!SaveTextFile(outDir + "/members.csv", text)) return 0;
+  InstallQtPictureSurface();
+  const DoneMembers done = CollectDoneMembers(plan, rows, gSample);
+  const auto table = SensitivityTable(plan, done);
+  if (!SaveTextFile(outDir + "/sensitivity.csv", SensitivityCsv(plan, table))) return 0;
+  return WriteEnsembleCharts(plan, done, table, outDir);
+}
+
+int MakeOutputFolder(const std::string& dir) {
+  for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+    const std::string part = slash == std::string::npos ? dir : dir.substr(0, slash);
+    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+      return Report("Cannot create the folder " + part + ": " + std::strerror(errno));
+    if (slash == std::string::npos) break;
+  }
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Report(dir + " is not a folder");
+  return 1;
+}
+
+// members.csv at the start of a sitting: a fresh file with its header, or
+// for --resume the earlier rows of this plan (a cut-off last line dropped).
+int OpenMembersFile(Coordinator& c, const EnsembleOptions& options) {
+  const std::string path = options.outDir + "/members.csv";
+  struct stat st {};
+  const int exists = stat(path.c_str(), &st) == 0;
+  if (exists && !options.resume)
+    return Report(path + " exists already: run with --resume to finish that ensemble, or choose another --out");
+  if (!ReadMembersFile(path, c.plan, gSample, c.rows)) return 0;
+  std::string text = MembersHeader(c.plan) + "\n";
+  for (const auto& [id, row] : c.rows) text += row + "\n";
+  if (!SaveTextFile(path, text)) return 0;
+  c.members = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (c.members < 0) return Report("Cannot open " + path + ": " + std::strerror(errno));
+  for (int64_t i = 0; i < c.plan.members; ++i)
+    if (!c.rows.count(i)) c.queue.push_back(i);
+  return 1;
+}
+
+// The ranks above 0: pass members from rank 0 to the local slot and the
+// results back, until rank 0 says stop.
+int RelayMembers(WorkerSlot& slot) {
+  for (;;) {
+    Message m;
+    if (!ReceiveMpiMessage(0, m) || m.kind != MessageAssign) break;
+    Message result;
+    if (!slot.alive || !SendToSlot(slot, m) || !ReadMessage(slot.fromWorker, result)) {
+      slot.alive = 0;
+      result.kind = MessageFailed;
+      result.payload = "worker lost";
+    }
+    result.member = m.member;
+    SendMpiMessage(0, result);
+  }
+  StopLocalSlot(slot);
+  FinishMpi();
+  return 0;
+}
+
+int Coordinate(Coordinator& c, const EnsembleOptions& options) {
+  c.progress.total = static_cast<int64_t>(c.queue.size());
+  c.progress.start = Seconds();
+  c.progress.terminal = !options.quiet && isatty(fileno(stderr));
+  for (WorkerSlot& slot : c.slots)
+    if (slot.alive && !Assign(c, slot)) return Report("Cannot reach a worker");
+  while (Busy(c))
+    if (!Step(c)) break;
+  const int interrupted = gInterrupt;
+  StopSlots(c, interrupted);
+  close(c.members);
+  c.progress.Show(1);
+  if (interrupted) {
+    std::fprintf(stderr,
+                 "tarnek-ensemble: interrupted by %s; %zu of %lld members are in %s/members.csv; "
+                 "run again with --resume to finish\n",
+                 strsignal(interrupted), c.rows.size(), static_cast<long long>(c.plan.members),
+                 options.outDir.c_str());
+    return 128 + interrupted;
+  }
+  if (static_cast<int64_t>(c.rows.size()) < c.plan.members)
+    return Report("no worker is left; " + std::to_string(c.rows.size()) + " of " +
+                  std::to_string(c.plan.members) + " members ran; run again with --resume"), 1;
+  if (!WriteFinalFiles(c.plan, c.rows, options.outDir)) return 1;
+  if (!options.quiet) {
+    const double seconds = Seconds() - c.progress.start;
+    std::fprintf(stderr, "tarnek-ensemble: %lld members (%lld done, %lld refused, %lld failed) in %.1f s, %.1f members/s; %s\n",
+                 static_cast<long long>(c.progress.Count()), static_cast<long long>(c.progress.done),
+                 static_cast<long long>(c.progress.refused), static_cast<long long>(c.progress.failed), seconds,
+                 static_cast<double>(c.progress.Count()) / std::max(seconds, 1e-9), options.outDir.c_str());
+  }
+  return 0;
+}
+
+int DefaultJobs() {
+  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+}  // namespace
+
+int RunEnsemble(const EnsembleOptions& options, int* argc, char*** argv) {
+  gInterrupt = 0;
+  const int mpi = LaunchedByMpi();
+  const int rank = mpi ? RankFromEnvironment() : 0;
+  // Only rank 0 speaks; the others would repeat every message.
+  const MessageBoxHandler previous = rank != 0 ? SetMessageBoxHandler(Silent) : nullptr;
+  static EnsemblePlan plan;
+  if (!ReadEnsemblePlan(options.planFile, plan)) return 1;
+  if (mpi && options.jobs) {
+    Report("--jobs is for one machine; under mpirun or srun every rank runs one member at a time");
+    return 2;
+  }
+  gPlan = &plan;
+  gSample = SampleMembers(plan);
+  gOutDir = options.outDir;
+  CatchInterrupts();
+
+  Coordinator c{plan, {}, {}, {}, -1, 0, {}};
+  if (mpi) {
+    // Each rank's slot is forked before MPI_Init: MPI never sees a fork.
+    WorkerSlot local;
+    if (!StartLocalSlot(local, RunPlannedMember, StartRunner)) return 1;
+    int worldRank = 0, size = 1;
+    if (!StartMpi(argc, argv, &worldRank, &size)) return Report("MPI_Init failed"), 1;
+    if (worldRank != 0) return RelayMembers(local);
+    c.remote = size > 1;
+    c.slots.push_back(local);
+    for (int r = 1; r < size; ++r) {
+      WorkerSlot slot;
+      slot.rank = r;
+      slot.alive = 1;
+      c.slots.push_back(slot);
+    }
+    int status = 1;
+    if (MakeOutputFolder(options.outDir) && OpenMembersFile(c, options)) status = Coordinate(c, options);
+    else StopSlots(c, 1);
+    if (status >= 128) AbortMpi(status);
+    FinishMpi();
+    if (previous) SetMessageBoxHandler(previous);
+    return status;
+  }
+
+  if (!MakeOutputFolder(options.outDir) || !OpenMembersFile(c, options)) return 1;
+  int64_t jobs = options.jobs ? options.jobs : DefaultJobs();
+  if (jobs > static_cast<int64_t>(c.queue.size())) jobs = static_cast<int64_t>(c.queue.size());
+  c.slots.resize(static_cast<size_t>(jobs));
+  for (WorkerSlot& slot : c.slots)
+    if (!StartLocalSlot(slot, RunPlannedMember, StartRunner)) {
+      StopSlots(c, 1);
+      close(c.members);
+      return 1;
+    }
+  return Coordinate(c, options);
+}

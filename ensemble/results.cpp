@@ -1,0 +1,254 @@
+#include "ensemble/results.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+
+#include "ensemble/charts.h"
+#include "files/atomicsave.h"
+#include "ensemble/member.h"
+#include "ensemble/metrics.h"
+#include "platform/msgbox.h"
+
+namespace {
+
+int Refuse(const std::string& text) {
+  ShowMessageBox(nullptr, text.c_str(), "tarnek-ensemble", MbOk | MbIconError);
+  return 0;
+}
+
+std::string ParameterLabel(const VariedParameter& p) {
+  const VariedParameterInfo& info = VariedParameters()[static_cast<size_t>(p.info)];
+  return std::string(info.name) + " (" + info.unit + ")";
+}
+
+}  // namespace
+
+std::string MembersHeader(const EnsemblePlan& plan) {
+  std::string header = "member";
+  for (const auto& p : plan.parameters) header += std::string(",") + VariedParameters()[static_cast<size_t>(p.info)].name;
+  header += ",status";
+  for (const char* m : MetricNames(plan.flow)) header += std::string(",") + m;
+  return header;
+}
+
+std::string MemberRowHead(const EnsemblePlan& plan, int64_t member, const std::vector<double>& values) {
+  std::string head = std::to_string(member);
+  for (size_t k = 0; k < values.size(); ++k) head += "," + CsvField(FormatParameterValue(plan, k, values[k]));
+  return head;
+}
+
+std::vector<std::string> SplitCsvLine(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') fields.back() += '"', ++i;
+      else if (c == '"') quoted = false;
+      else fields.back() += c;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else if (c != '\n' && c != '\r') {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+int ReadMembersFile(const std::string& path, const EnsemblePlan& plan,
+                    const std::vector<std::vector<double>>& sample, std::map<int64_t, std::string>& rows) {
+  rows.clear();
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) return errno == ENOENT ? 1 : Refuse("Cannot read " + path + ": " + std::strerror(errno));
+  std::string text;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  std::fclose(file);
+  const std::string header = MembersHeader(plan);
+  const size_t columns = SplitCsvLine(header).size();
+  size_t start = 0;
+  int line = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    if (end == std::string::npos) break;  // cut off by a kill: run that member again
+    const std::string row = text.substr(start, end - start);
+    start = end + 1;
+    ++line;
+    if (line == 1) {
+      if (row != header)
+        return Refuse(path + " belongs to another plan (its header differs); use another --out folder");
+      continue;
+    }
+    const std::vector<std::string> fields = SplitCsvLine(row);
+    char* stop = nullptr;
+    const long long id = std::strtoll(fields[0].c_str(), &stop, 10);
+    if (fields.size() != columns || *stop != '\0' || id < 0 || id >= plan.members)
+      return Refuse(path + ", line " + std::to_string(line) + ": not a member row of this plan");
+    const std::string head = MemberRowHead(plan, id, sample[static_cast<size_t>(id)]) + ",";
+    if (row.compare(0, head.size(), head) != 0)
+      return Refuse(path + ", line " + std::to_string(line) +
+                    ": the member's values differ from this plan's (another seed or range?)");
+    rows.emplace(id, row);
+  }
+  return 1;
+}
+
+int SaveTextFile(const std::string& path, const std::string& text) {
+  AtomicSave save;
+  std::FILE* file = BeginAtomicSave(save, path.c_str(), "w");
+  if (file) std::fwrite(text.data(), 1, text.size(), file);
+  if (file && CommitAtomicSave(save)) return 1;
+  return Refuse("Cannot write " + path + ": " + std::strerror(save.error));
+}
+
+std::vector<double> AverageRanks(const std::vector<double>& values) {
+  const size_t n = values.size();
+  std::vector<size_t> order(n);
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return values[a] < values[b]; });
+  std::vector<double> ranks(n);
+  for (size_t i = 0; i < n;) {
+    size_t j = i;
+    while (j + 1 < n && values[order[j + 1]] == values[order[i]]) ++j;
+    const double rank = (static_cast<double>(i + j) + 2.0) / 2.0;  // mean of ranks i+1 .. j+1
+    for (size_t k = i; k <= j; ++k) ranks[order[k]] = rank;
+    i = j + 1;
+  }
+  return ranks;
+}
+
+double SpearmanCorrelation(const std::vector<double>& x, const std::vector<double>& y) {
+  std::vector<double> a, b;
+  for (size_t i = 0; i < x.size() && i < y.size(); ++i)
+    if (!std::isnan(x[i]) && !std::isnan(y[i])) a.push_back(x[i]), b.push_back(y[i]);
+  if (a.size() < 2) return NAN;
+  const std::vector<double> ra = AverageRanks(a), rb = AverageRanks(b);
+  const double n = static_cast<double>(ra.size());
+  const double mean = (n + 1) / 2;  // the mean of average ranks is always (n + 1) / 2
+  double sab = 0, saa = 0, sbb = 0;
+  for (size_t i = 0; i < ra.size(); ++i) {
+    sab += (ra[i] - mean) * (rb[i] - mean);
+    saa += (ra[i] - mean) * (ra[i] - mean);
+    sbb += (rb[i] - mean) * (rb[i] - mean);
+  }
+  if (saa == 0 || sbb == 0) return NAN;
+  return sab / std::sqrt(saa * sbb);
+}
+
+DoneMembers CollectDoneMembers(const EnsemblePlan& plan, const std::map<int64_t, std::string>& rows,
+                               const std::vector<std::vector<double>>& sample) {
+  DoneMembers done;
+  const size_t p = plan.parameters.size();
+  for (const auto& [id, row] : rows) {
+    const std::vector<std::string> f = SplitCsvLine(row);
+    if (f.size() < 2 + p || f[1 + p] != "done") continue;
+    std::vector<double> metrics;
+    const std::vector<double>& values = sample[static_cast<size_t>(id)];
+    for (size_t k = 2 + p; k < f.size(); ++k)
+      metrics.push_back(f[k].empty() ? NAN : std::strtod(f[k].c_str(), nullptr));
+    done.values.push_back(values);
+    done.metrics.push_back(metrics);
+  }
+  return done;
+}
+
+std::vector<std::vector<double>> SensitivityTable(const EnsemblePlan& plan, const DoneMembers& done) {
+  const size_t metrics = MetricNames(plan.flow).size();
+  std::vector<std::vector<double>> table(plan.parameters.size(), std::vector<double>(metrics, NAN));
+  for (size_t k = 0; k < plan.parameters.size(); ++k) {
+    std::vector<double> x;
+    for (const auto& v : done.values) x.push_back(v[k]);
+    for (size_t m = 0; m < metrics; ++m) {
+      std::vector<double> y;
+      for (const auto& row : done.metrics) y.push_back(m < row.size() ? row[m] : NAN);
+      table[k][m] = SpearmanCorrelation(x, y);
+    }
+  }
+  return table;
+}
+
+std::string SensitivityCsv(const EnsemblePlan& plan, const std::vector<std::vector<double>>& table) {
+  std::string text = "parameter";
+  for (const char* m : MetricNames(plan.flow)) text += std::string(",") + m;
+  text += "\n";
+  for (size_t k = 0; k < plan.parameters.size(); ++k) {
+    text += VariedParameters()[static_cast<size_t>(plan.parameters[k].info)].name;
+    for (double r : table[k]) {
+      char value[32] = "";
+      if (!std::isnan(r)) std::snprintf(value, sizeof value, "%.4f", r);
+      text += std::string(",") + value;
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+namespace {
+
+struct TornadoContext {
+  int width, height;
+  std::string title;
+  std::vector<TornadoBar> bars;
+};
+void DrawTornado(DrawSurface& s, void* c) {
+  auto* t = static_cast<TornadoContext*>(c);
+  DrawTornadoChart(s, t->width, t->height, t->title, t->bars);
+}
+
+struct ScatterContext {
+  int width, height;
+  std::string title, xTitle, yTitle;
+  std::vector<double> x, y;
+};
+void DrawScatter(DrawSurface& s, void* c) {
+  auto* t = static_cast<ScatterContext*>(c);
+  DrawScatterPlot(s, t->width, t->height, t->title, t->xTitle, t->yTitle, t->x, t->y);
+}
+
+}  // namespace
+
+int WriteEnsembleCharts(const EnsemblePlan& plan, const DoneMembers& done,
+                        const std::vector<std::vector<double>>& table, const std::string& outDir) {
+  const int metric = FindMetric(plan.metric, plan.flow);
+  const std::string metricTitle = MetricTitle(metric);
+  TornadoContext tornado;
+  tornado.width = 1000;
+  tornado.height = TornadoHeight(static_cast<int>(plan.parameters.size()));
+  tornado.title = "Sensitivity of " + metricTitle + ", " + std::to_string(done.values.size()) + " members";
+  size_t strongest = 0;
+  for (size_t k = 0; k < plan.parameters.size(); ++k) {
+    const double r = table[k][static_cast<size_t>(metric)];
+    tornado.bars.push_back({ParameterLabel(plan.parameters[k]), r});
+    const double best = table[strongest][static_cast<size_t>(metric)];
+    if (!std::isnan(r) && (std::isnan(best) || std::abs(r) > std::abs(best))) strongest = k;
+  }
+  if (!SaveChart(outDir + "/tornado", tornado.width, tornado.height, DrawTornado, &tornado)) return 0;
+
+  ScatterContext scatter;
+  scatter.width = 1000;
+  scatter.height = 700;
+  scatter.xTitle = ParameterLabel(plan.parameters[strongest]);
+  scatter.yTitle = metricTitle;
+  for (size_t i = 0; i < done.values.size(); ++i) {
+    const double y = done.metrics[i][static_cast<size_t>(metric)];
+    if (std::isnan(y)) continue;
+    scatter.x.push_back(done.values[i][strongest]);
+    scatter.y.push_back(y);
+  }
+  char rho[32] = "n/a";
+  const double r = table[strongest][static_cast<size_t>(metric)];
+  if (!std::isnan(r)) std::snprintf(rho, sizeof rho, "%+.2f", r);
+  scatter.title = metricTitle + " against " + VariedParameters()[static_cast<size_t>(plan.parameters[strongest].info)].name +
+                  " (Spearman " + rho + ")";
+  return SaveChart(outDir + "/scatter", scatter.width, scatter.height, DrawScatter, &scatter);
+}

@@ -1,0 +1,200 @@
+#include "ensemble/workers.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/msgbox.h"
+
+namespace {
+
+// The coordinator's ends of every slot's pipes: a forked slot closes them,
+// so that a slot's end of pipe is seen when its own processes end.
+std::vector<int> gCoordinatorFds;
+
+struct Header {
+  uint32_t kind;
+  uint32_t length;
+  int64_t member;
+};
+
+int ReadFully(int fd, void* data, size_t size) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = read(fd, p, size);
+    if (n == 0) return 0;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return 0;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 1;
+}
+
+// The parent's death ends the child too: a killed coordinator leaves no
+// runner behind.
+void DieWithParent(pid_t parent) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(1);
+}
+
+constexpr int kRunnerCannotStart = 3;  // exit status: the base did not load
+
+void RunnerLoop(int in, int out, MemberRunner run, RunnerStart start) {
+  if (start && !start()) _exit(kRunnerCannotStart);
+  Message m;
+  while (ReadMessage(in, m) && m.kind == MessageAssign) {
+    Message result;
+    result.kind = MessageResult;
+    result.member = m.member;
+    result.payload = run(m.member);
+    if (!WriteMessage(out, result)) _exit(1);
+  }
+  _exit(0);
+}
+
+// Forks runners until one ends by itself at the end of its pipe; a runner
+// killed by a signal (or ended with an error status, as a sanitizer does
+// after a fault) is reported to the coordinator, which knows the member it
+// ran.
+[[noreturn]] void SupervisorLoop(int in, int out, MemberRunner run, RunnerStart start) {
+  const pid_t self = getpid();
+  for (;;) {
+    const pid_t runner = fork();
+    if (runner < 0) _exit(1);
+    if (runner == 0) {
+      DieWithParent(self);
+      RunnerLoop(in, out, run, start);
+    }
+    int status = 0;
+    while (waitpid(runner, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kRunnerCannotStart))
+      _exit(WEXITSTATUS(status));
+    Message failed;
+    failed.kind = MessageFailed;
+    failed.payload = WIFSIGNALED(status) ? DescribeSignal(WTERMSIG(status))
+                                         : "exit status " + std::to_string(WEXITSTATUS(status));
+    if (!WriteMessage(out, failed)) _exit(1);
+  }
+}
+
+}  // namespace
+
+std::string DescribeSignal(int signal) {
+  const char* name = strsignal(signal);
+  return "signal " + std::to_string(signal) + (name ? std::string(" (") + name + ")" : std::string());
+}
+
+int WriteMessage(int fd, const Message& message) {
+  const size_t length = message.payload.size() < kMaxPayload ? message.payload.size() : kMaxPayload;
+  std::string bytes(sizeof(Header) + length, '\0');
+  const Header header{message.kind, static_cast<uint32_t>(length), message.member};
+  std::memcpy(bytes.data(), &header, sizeof header);
+  std::memcpy(bytes.data() + sizeof header, message.payload.data(), length);
+  // One write of at most PIPE_BUF bytes: a runner that dies never leaves
+  // half a message in the pipe.
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return 0;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return 1;
+}
+
+int ReadMessage(int fd, Message& message) {
+  Header header{};
+  if (!ReadFully(fd, &header, sizeof header)) return 0;
+  if (header.length > kMaxPayload) return 0;
+  message.kind = header.kind;
+  message.member = header.member;
+  message.payload.assign(header.length, '\0');
+  return header.length == 0 || ReadFully(fd, message.payload.data(), header.length);
+}
+
+int StartLocalSlot(WorkerSlot& slot, MemberRunner run, RunnerStart start) {
+  int down[2], up[2];
+  if (pipe(down) != 0) goto failed;
+  if (pipe(up) != 0) {
+    close(down[0]);
+    close(down[1]);
+    goto failed;
+  }
+  {
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+      close(down[0]), close(down[1]), close(up[0]), close(up[1]);
+      goto failed;
+    }
+    if (pid == 0) {
+      // Its own process group: Ctrl+C in the terminal reaches only the
+      // coordinator, which ends the slots itself.
+      setpgid(0, 0);
+      DieWithParent(parent);
+      signal(SIGINT, SIG_DFL);
+      signal(SIGTERM, SIG_DFL);
+      signal(SIGHUP, SIG_DFL);
+      signal(SIGPIPE, SIG_DFL);
+      for (int fd : gCoordinatorFds) close(fd);
+      close(down[1]);
+      close(up[0]);
+      SupervisorLoop(down[0], up[1], run, start);
+    }
+    close(down[0]);
+    close(up[1]);
+    slot.toWorker = down[1];
+    slot.fromWorker = up[0];
+    slot.supervisor = pid;
+    slot.rank = -1;
+    slot.member = -1;
+    slot.alive = 1;
+    gCoordinatorFds.push_back(down[1]);
+    gCoordinatorFds.push_back(up[0]);
+    return 1;
+  }
+failed:
+  std::string text = std::string("Cannot start a worker process: ") + std::strerror(errno);
+  ShowMessageBox(nullptr, text.c_str(), "tarnek-ensemble", MbOk | MbIconError);
+  return 0;
+}
+
+int SendToSlot(const WorkerSlot& slot, const Message& message) {
+  return WriteMessage(slot.toWorker, message);
+}
+
+namespace {
+void ForgetFds(const WorkerSlot& slot) {
+  std::erase(gCoordinatorFds, slot.toWorker);
+  std::erase(gCoordinatorFds, slot.fromWorker);
+}
+}  // namespace
+
+void StopLocalSlot(WorkerSlot& slot) {
+  if (slot.supervisor < 0) return;
+  ForgetFds(slot);
+  close(slot.toWorker);  // the runner reads the end of its pipe and ends
+  close(slot.fromWorker);
+  while (waitpid(slot.supervisor, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  slot = WorkerSlot{};
+}
+
+void KillLocalSlot(WorkerSlot& slot) {
+  if (slot.supervisor < 0) return;
+  kill(-slot.supervisor, SIGKILL);  // the slot's process group: supervisor and runner
+  kill(slot.supervisor, SIGKILL);
+  StopLocalSlot(slot);
+}

@@ -1,0 +1,123 @@
+// Members that the model refuses or that crash their worker are recorded,
+// and the others go on; the coordinator and the worker slots run in this
+// process (so the sanitizer builds cover them).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ensemble/ensemble.h"
+#include "ensemble/member.h"
+#include "ensemble/results.h"
+#include "tests/support/recorder.h"
+
+namespace {
+
+std::string Write(const std::string& path, const std::string& text) {
+  std::ofstream(path) << text;
+  return path;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+void AbortOnMember3(int64_t member) {
+  if (member == 3) std::abort();
+}
+
+int RunInProcess(const std::string& plan, const std::string& out, int jobs) {
+  EnsembleOptions options;
+  options.planFile = plan.c_str();
+  options.outDir = out;
+  options.jobs = jobs;
+  options.quiet = 1;
+  int argc = 1;
+  char name[] = "tarnek-ensemble";
+  char* args[] = {name, nullptr};
+  char** argv = args;
+  return RunEnsemble(options, &argc, &argv);
+}
+
+TEST(EnsembleMembers, RefusedAndCrashedMembersAreRecordedAndTheOthersGoOn) {
+  const std::string dir = testing::TempDir() + "/ensemble_members";
+  std::system(("rm -rf " + dir).c_str());
+  mkdir(dir.c_str(), 0777);
+  Write(dir + "/sets.csv",
+        "amplitude_sl,well1,well2,well3,end_of_tms\n"
+        "5,50,56,63,200000\n"
+        "12,50,56,63,200000\n"   // the wave base leaves the grid
+        "5,60,56,63,200000\n"    // wells out of order
+        "5,50,56,63,200000\n"    // crashes its worker (the test hook)
+        "4,50,56,63,200000\n"
+        "5,50,56,63,0\n");       // no time step at all: every metric but the counts empty
+  const std::string plan = Write(dir + "/plan.toml", "sampling = \"table\"\ntable = \"sets.csv\"\n");
+  SetMemberTestHook(AbortOnMember3);
+  ASSERT_EQ(RunInProcess(plan, dir + "/out", 2), 0);
+  SetMemberTestHook(nullptr);
+
+  const std::vector<std::string> rows = Lines(dir + "/out/members.csv");
+  ASSERT_EQ(rows.size(), 7u);
+  auto status = [&](size_t member) { return SplitCsvLine(rows[member + 1])[6]; };
+  EXPECT_EQ(status(0), "done");
+  EXPECT_EQ(status(1),
+            "refused: Wavebase outside simulation grid! Please adjust simulation parameters. "
+            "You''l need at least 106 gridcells.");
+  EXPECT_EQ(status(2), "refused: well position must be left,middle,right");
+  EXPECT_EQ(status(3), "failed: signal 6 (Aborted)");
+  EXPECT_EQ(status(4), "done");
+  EXPECT_EQ(status(5), "done");
+  EXPECT_EQ(rows[3].substr(rows[3].find(",\"refused")), ",\"refused: well position must be left,middle,right\",,,,,,,,,,,");
+  EXPECT_EQ(rows[4], "3,5,50,56,63,200000,failed: signal 6 (Aborted),,,,,,,,,,,");
+  EXPECT_EQ(rows[6].substr(rows[6].find(",done")), ",done,,0,0,,,,,0,0,,0");
+  // Two runs with one worker and with two give the same file.
+  SetMemberTestHook(AbortOnMember3);
+  ASSERT_EQ(RunInProcess(plan, dir + "/one", 1), 0);
+  SetMemberTestHook(nullptr);
+  EXPECT_EQ(Lines(dir + "/one/members.csv"), rows);
+}
+
+TEST(EnsembleMembers, AnExistingEnsembleIsNotOverwrittenAndAnotherPlansIsNotResumed) {
+  const std::string dir = testing::TempDir() + "/ensemble_guard";
+  std::system(("rm -rf " + dir).c_str());
+  mkdir(dir.c_str(), 0777);
+  const std::string first = Write(dir + "/a.toml",
+                                  "members = 3\nseed = 1\n[parameters]\nminimum_ss = { min = 0.01, max = 0.03 }\n"
+                                  "end_of_tms = [100000]\n");
+  const std::string second = Write(dir + "/b.toml",
+                                   "members = 3\nseed = 2\n[parameters]\nminimum_ss = { min = 0.01, max = 0.03 }\n"
+                                   "end_of_tms = [100000]\n");
+  ASSERT_EQ(RunInProcess(first, dir + "/out", 2), 0);
+  MessageBoxRecorder boxes;
+  EXPECT_EQ(RunInProcess(first, dir + "/out", 2), 1);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_NE(boxes.boxes()[0].text.find("exists already: run with --resume"), std::string::npos);
+  boxes.clear();
+  EnsembleOptions options;
+  options.planFile = second.c_str();
+  options.outDir = dir + "/out";
+  options.resume = 1;
+  options.quiet = 1;
+  int argc = 0;
+  char** argv = nullptr;
+  EXPECT_EQ(RunEnsemble(options, &argc, &argv), 1);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_NE(boxes.boxes()[0].text.find("line 2: the member's values differ from this plan's"), std::string::npos)
+      << boxes.boxes()[0].text;
+  // A resume of the finished ensemble runs nothing and rewrites the same files.
+  const std::vector<std::string> before = Lines(dir + "/out/members.csv");
+  options.planFile = first.c_str();
+  EXPECT_EQ(RunEnsemble(options, &argc, &argv), 0);
+  EXPECT_EQ(Lines(dir + "/out/members.csv"), before);
+}
+
+}  // namespace

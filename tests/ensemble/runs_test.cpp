@@ -1,0 +1,228 @@
+// The real program: local workers and MPI ranks give the same files, a
+// member equals a plain batch run of its parameters, and a killed ensemble
+// resumed ends with the files of an uninterrupted one.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string Program(const char* variable) {
+  const char* path = std::getenv(variable);
+  return path ? path : "";
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Write(const std::string& path, const std::string& text) {
+  std::ofstream(path) << text;
+  return path;
+}
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> f(1);
+  for (char c : line) {
+    if (c == ',') f.emplace_back();
+    else f.back().push_back(c);
+  }
+  return f;
+}
+
+// Starts argv (no shell); stderr goes to errFile.
+pid_t Start(std::vector<std::string> args, const std::string& errFile) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int RunProgram(const std::vector<std::string>& args, const std::string& errFile = "/dev/null") {
+  const pid_t pid = Start(args, errFile);
+  return pid < 0 ? -1 : Wait(pid);
+}
+
+int CountLines(const std::string& path) {
+  const std::string text = Read(path);
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class EnsembleRuns : public testing::Test {
+ protected:
+  void SetUp() override {
+    ensemble_ = Program("TARNEK_ENSEMBLE");
+    batch_ = Program("TARNEK_BATCH");
+    ASSERT_FALSE(ensemble_.empty());
+    dir_ = testing::TempDir() + "/ensemble_runs_" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::system(("rm -rf " + dir_).c_str());
+    mkdir(dir_.c_str(), 0777);
+  }
+  std::string Plan(int members, const std::string& outputs = "") {
+    return Write(dir_ + "/plan.toml", "members = " + std::to_string(members) +
+                                          "\nseed = 42\n[parameters]\n"
+                                          "amplitude_sl = { min = 2.0, max = 6.0 }\n"
+                                          "minimum_ss = { min = 0.01, max = 0.04 }\n"
+                                          "dy = { min = 0.45, max = 0.6 }\n"
+                                          "wavelength_sl = [250000, 500000, 1000000]\n" + outputs);
+  }
+  std::string ensemble_, batch_, dir_;
+};
+
+TEST_F(EnsembleRuns, JobsAndMpiRanksGiveTheSameMembersAndAMemberEqualsABatchRun) {
+  const std::string plan = Plan(40, "[outputs]\nparameters = true\n");
+  ASSERT_EQ(RunProgram({ensemble_, plan, "--out", dir_ + "/one", "--jobs", "1", "--quiet"}), 0);
+  ASSERT_EQ(RunProgram({ensemble_, plan, "--out", dir_ + "/three", "--jobs", "3", "--quiet"}), 0);
+  const std::string members = Read(dir_ + "/one/members.csv");
+  ASSERT_EQ(CountLines(dir_ + "/one/members.csv"), 41);
+  EXPECT_EQ(Read(dir_ + "/three/members.csv"), members);
+  EXPECT_EQ(Read(dir_ + "/three/sensitivity.csv"), Read(dir_ + "/one/sensitivity.csv"));
+  EXPECT_EQ(Read(dir_ + "/three/tornado.svg"), Read(dir_ + "/one/tornado.svg"));
+
+  if (access("/usr/bin/mpirun", X_OK) == 0) {
+    setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+    setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+    const std::string err = dir_ + "/mpi.err";
+    ASSERT_EQ(RunProgram({"mpirun", "-n", "4", "--oversubscribe", ensemble_, plan, "--out", dir_ + "/mpi", "--quiet"}, err), 0)
+        << Read(err);
+    EXPECT_EQ(Read(dir_ + "/mpi/members.csv"), members);
+    EXPECT_EQ(Read(dir_ + "/mpi/tornado.png"), Read(dir_ + "/one/tornado.png"));
+  }
+
+  // The first done member again, through tarnek-batch and its cells table;
+  // the figures recomputed here from the table's cells.
+  std::istringstream rows(members);
+  std::string header, row;
+  std::getline(rows, header);
+  std::vector<std::string> fields;
+  while (std::getline(rows, row)) {
+    fields = Split(row);
+    if (fields[5] == "done") break;
+  }
+  ASSERT_EQ(fields[5], "done");
+  char folder[32];
+  std::snprintf(folder, sizeof folder, "/one/members/%05d", std::atoi(fields[0].c_str()));
+  const std::string cells = dir_ + "/cells.csv";
+  ASSERT_EQ(RunProgram({batch_, "--quiet", "--params", dir_ + folder + "/parameters.tpf", "--cells", cells}), 0);
+  std::ifstream table(cells);
+  std::string line;
+  std::getline(table, line);
+  double gross = 0, net = 0, poro = 0, perm = 0, pore = 0, netPore = 0;
+  while (std::getline(table, line)) {
+    const std::vector<std::string> c = Split(line);
+    const double t = std::stod(c[3]), phi = std::stod(c[7]);
+    if (std::stoi(c[0]) == 0 || !(t >= 1e-5) || !(phi > 0)) continue;  // the base layer and empty cells
+    gross += t;
+    pore += t * 50 * phi;
+    if (std::stod(c[5]) < 62.5) continue;  // net: sand
+    net += t;
+    poro += t * phi;
+    perm += t * std::stod(c[8]);
+    netPore += t * 50 * phi;
+  }
+  // The table prints 17 digits; the sums run in another order than the
+  // summary's, which weights by volume: equal to some units in the 13th digit.
+  auto near = [](const std::string& field, double expected) {
+    EXPECT_NEAR(std::stod(field), expected, 1e-12 * std::abs(expected)) << field;
+  };
+  near(fields[6], net / gross);
+  near(fields[7], pore);
+  near(fields[8], netPore);
+  near(fields[9], poro / net);
+  near(fields[11], perm / net);
+}
+
+TEST_F(EnsembleRuns, AKilledEnsembleResumedEndsWithTheFilesOfAnUninterruptedOne) {
+  const std::string plan = Plan(200);
+  ASSERT_EQ(RunProgram({ensemble_, plan, "--out", dir_ + "/whole", "--jobs", "4", "--quiet"}), 0);
+  const char* const outputs[] = {"members.csv", "sensitivity.csv", "tornado.png", "tornado.svg", "scatter.png",
+                                 "scatter.svg"};
+  for (int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    const std::string out = dir_ + "/cut" + std::to_string(signal), err = out + ".err";
+    const pid_t pid = Start({ensemble_, plan, "--out", out, "--jobs", "2", "--quiet"}, err);
+    ASSERT_GT(pid, 0);
+    // Wait for some members, then the signal; a fast machine may finish first.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (CountLines(out + "/members.csv") < 30 && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    kill(pid, signal);
+    const int status = Wait(pid);
+    const int rows = CountLines(out + "/members.csv") - 1;
+    if (status == 0) {
+      std::fprintf(stderr, "finished before the signal\n");
+    } else {
+      EXPECT_EQ(status, 128 + signal) << Read(err);
+      EXPECT_LT(rows, 200);
+      if (signal == SIGTERM) {
+        EXPECT_NE(Read(err).find("run again with --resume"), std::string::npos) << Read(err);
+      }
+    }
+    EXPECT_NE(RunProgram({ensemble_, plan, "--out", out, "--jobs", "2", "--quiet"}), 0);  // no overwrite without --resume
+    ASSERT_EQ(RunProgram({ensemble_, plan, "--out", out, "--jobs", "3", "--quiet", "--resume"}, err), 0) << Read(err);
+    for (const char* file : outputs) EXPECT_EQ(Read(out + "/" + file), Read(dir_ + "/whole/" + file)) << file;
+    // No worker outlives its coordinator.
+    EXPECT_NE(RunProgram({"pgrep", "-f", out}), 0);
+  }
+}
+
+TEST_F(EnsembleRuns, ThePicturesAreReadByAnIndependentReader) {
+  const std::string plan = Plan(12, "[outputs]\npictures = [\"png\"]\ncells = true\n");
+  ASSERT_EQ(RunProgram({ensemble_, plan, "--out", dir_ + "/out", "--quiet"}), 0);
+  if (access("/usr/bin/identify", X_OK) != 0) GTEST_SKIP() << "ImageMagick is not installed";
+  const std::string info = dir_ + "/identify.txt";
+  for (const char* picture : {"tornado.png", "tornado.svg", "scatter.png", "scatter.svg"}) {
+    SCOPED_TRACE(picture);
+    const pid_t pid = Start({"sh", "-c", "identify -format '%m %w %h\\n' " + dir_ + "/out/" + picture + " > " + info}, "/dev/null");
+    ASSERT_EQ(Wait(pid), 0);
+    const std::string text = Read(info);
+    EXPECT_NE(text.find(" 1000 "), std::string::npos) << text;
+  }
+  // The members' own pictures and cells tables, one of each per done member.
+  const std::string members = Read(dir_ + "/out/members.csv");
+  size_t done = 0;
+  for (size_t at = members.find(",done,"); at != std::string::npos; at = members.find(",done,", at + 1)) ++done;
+  ASSERT_GT(done, 0u);
+  const pid_t pid = Start({"sh", "-c", "identify -format '%m\\n' " + dir_ + "/out/members/*/section.png > " + info +
+                                           "; ls " + dir_ + "/out/members/*/cells.csv >> " + info},
+                          "/dev/null");
+  ASSERT_EQ(Wait(pid), 0);
+  const std::string text = Read(info);
+  EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), 2 * done) << text;
+  EXPECT_EQ(text.find("PNG\nPNG"), 0u) << text;
+}
+
+}  // namespace
