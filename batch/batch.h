@@ -11,6 +11,8 @@ struct BatchOptions {
   const char* imexFile = nullptr;        // --imex FILE.dat
   const char* eclipseFile = nullptr;     // --eclipse FILE.DATA
   const char* pictureFile = nullptr;     // --picture FILE.{png,bmp,tif,emf,svg}
+  const char* netcdfFile = nullptr;      // --netcdf FILE.nc
+  const char* vtkFile = nullptr;         // --vtk FILE.vtu
   const char* flowDir = nullptr;         // --flow DIR: deck, OPM Flow run, flow-summary.csv
   const char* property = "grain";        // --property grain|sorting|permeability|porosity|facies|systems-tract
   const char* layout = "normal";         // --layout normal|flattened-top|flattened-base|wheeler

@@ -63,6 +63,8 @@ const char* BatchUsage() {
          "  --imex FILE.dat          write the IMEX input deck\n"
          "  --eclipse FILE.DATA      write an ECLIPSE-format deck for OPM Flow\n"
          "  --picture FILE           draw the finished section (.png .bmp .tif .emf .svg)\n"
+         "  --netcdf FILE.nc         write the whole section as NetCDF-4 (CF conventions)\n"
+         "  --vtk FILE.vtu           write the section as a VTK unstructured grid (ParaView)\n"
          "  --flow DIR               write the OPM Flow deck into DIR, run flow there, write\n"
          "                           DIR/flow-summary.csv and the final figures to stderr\n"
          "  --property NAME          grain (default), sorting, permeability, porosity, facies,\n"
@@ -94,6 +96,7 @@ int ParseBatchOptions(int argc, char** argv, BatchOptions& options) {
         {"--cells", &options.cellsFile},     {"--wells", &options.wellsFile},
         {"--imex", &options.imexFile},       {"--eclipse", &options.eclipseFile},
         {"--picture", &options.pictureFile}, {"--flow", &options.flowDir},
+        {"--netcdf", &options.netcdfFile},   {"--vtk", &options.vtkFile},
         {"--property", &options.property},
         {"--layout", &options.layout},       {"--grid", &options.grid},
     };

@@ -17,6 +17,7 @@
 #include "platform/msgbox.h"
 #include "platform/qt/picture_qt.h"
 #include "properties/properties.h"
+#include "sectiondata/sectiondata.h"
 #include "wells/wells.h"
 
 namespace {
@@ -57,7 +58,7 @@ struct Output {
 };
 
 struct Outputs {
-  Output list[8];
+  Output list[12];
   int count = 0;
   void Add(const char* option, const char* path) {
     if (path) list[count++] = {option, path};
@@ -77,6 +78,8 @@ Outputs ListOutputs(const BatchOptions& o) {
   outputs.Add("--imex", o.imexFile);
   outputs.Add("--eclipse", o.eclipseFile);
   outputs.Add("--picture", o.pictureFile);
+  outputs.Add("--netcdf", o.netcdfFile);
+  outputs.Add("--vtk", o.vtkFile);
   outputs.Add("--flow", o.flowDir);
   return outputs;
 }
@@ -115,6 +118,8 @@ int WriteCells(const BatchOptions& o) { return WriteCellsTable(o.cellsFile); }
 int WriteWells(const BatchOptions& o) { return WriteWellFile(o.wellsFile); }
 int WriteImex(const BatchOptions& o) { return WriteImexDeck(o.imexFile); }
 int WriteEclipse(const BatchOptions& o) { return WriteEclipseDeck(o.eclipseFile); }
+int WriteNetcdf(const BatchOptions& o) { return WriteSectionNetcdf(o.netcdfFile); }
+int WriteVtk(const BatchOptions& o) { return WriteSectionVtk(o.vtkFile); }
 
 void WriteRunOutputs(Outputs& outputs, const BatchOptions& options) {
   WriteOutput(outputs.Find("--cells"), WriteCells, options);
@@ -122,6 +127,8 @@ void WriteRunOutputs(Outputs& outputs, const BatchOptions& options) {
   WriteOutput(outputs.Find("--imex"), WriteImex, options);
   WriteOutput(outputs.Find("--eclipse"), WriteEclipse, options);
   WriteOutput(outputs.Find("--picture"), WriteBatchPicture, options);
+  WriteOutput(outputs.Find("--netcdf"), WriteNetcdf, options);
+  WriteOutput(outputs.Find("--vtk"), WriteVtk, options);
   WriteOutput(outputs.Find("--flow"), RunBatchFlow, options);
 }
 

@@ -12,6 +12,7 @@
 
 #include "analysis/tracts.h"
 #include "display/colours.h"
+#include "display/cornerpoints.h"
 #include "display/dirtyregion.h"
 #include "display/overlays.h"
 #include "display/sequence.h"
@@ -93,9 +94,8 @@ void CornerRow(const Geometry& g, int f, std::vector<int>& y) {
   const int cells = g.Cells();
   y.resize(static_cast<size_t>(cells + 1));
   for (int k = 0; k <= cells; ++k) {
-    const int right = g.range.Clamp(g.range.first + k);
-    const int left = g.range.Clamp(g.range.first + k - 1);
-    y[static_cast<size_t>(k)] = ElevationToY((g.E(f, right) + g.E(f, left)) / 2.0);
+    const CornerNodes c = CornerNeighbours(g.range.first + k, g.range.nx);
+    y[static_cast<size_t>(k)] = ElevationToY((g.E(f, c.right) + g.E(f, c.left)) / 2.0);
   }
 }
 

@@ -4,3 +4,4 @@ char gFileName[kFileNameSize] = "";
 char gImexFileName[kFileNameSize] = "";
 char gPictureFileName[kFileNameSize] = "";
 char gEclipseFileName[kFileNameSize] = "";
+char gSectionDataFileName[kFileNameSize] = "";

@@ -12,3 +12,6 @@ extern char gImexFileName[kFileNameSize];
 extern char gPictureFileName[kFileNameSize];
 // ECLIPSE-format deck dialog: set to "section.DATA" each time the dialog opens.
 extern char gEclipseFileName[kFileNameSize];
+// Section-data dialog (NetCDF or VTK): the name last chosen; the dialog
+// proposes "section.nc" while it is empty.
+extern char gSectionDataFileName[kFileNameSize];

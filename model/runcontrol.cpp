@@ -38,6 +38,7 @@
 #include "model/parallel.h"
 #include "model/parameters.h"
 #include "model/state.h"
+#include "model/stepdata.h"
 #include "model/timestep.h"
 #include "platform/msgbox.h"
 
@@ -212,6 +213,7 @@ void RunBody() {
   CallHook(gHooks.livePlotStart);
   ComputeTransportLengths();
   PopulateModelArrays();
+  ClearStepData();
 
   int64_t t = p.dt;
   SetTimePassed(TimeValue(t));
@@ -223,6 +225,7 @@ void RunBody() {
     {
       std::shared_lock<std::shared_mutex> model(gModelLock);
       AdvanceTimeStep(j);
+      RecordStepData(j);
     }
     if (gHooks.livePlotStep) gHooks.livePlotStep(previousSeaLevel, previousShoreNode);
     previousSeaLevel = gSeaLevel;

@@ -17,6 +17,7 @@
 int16_t gShoreNode = 1;
 int16_t gWavebaseNode = 1;
 int16_t gLagoonNode = -1;
+double gSupply = 0.0;
 
 namespace {
 
@@ -308,11 +309,14 @@ void AdvanceTimeStep(int16_t j) {
   // 9. External supply (sine or supply curve), the same share for every class.
   double s[kMaxGrainClasses];
   const double supply = SupplyAt(t);
+  double added = 0;
   for (int c = 0; c < C; ++c) {
     s[c] = supply * (1.0 / C);
     if (!(s[c] >= kThreshold)) s[c] = 0;
     B[c] = B[c] + s[c];
+    added = added + s[c];
   }
+  gSupply = added;
 
   // 10. Landward transport into the lagoon, with half the transport length;
   // what reaches node M - 1 leaves the model.

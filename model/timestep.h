@@ -7,6 +7,7 @@
 extern int16_t gShoreNode;     // S, shoreline node, 1 .. nx - 1
 extern int16_t gWavebaseNode;  // W, wave-base node, 1 .. nx - 1
 extern int16_t gLagoonNode;    // L, seaward lagoon node, or -1 without lagoon
+extern double gSupply;         // m^2 per time unit, supply added in the step (sum of the class shares)
 
 // Builds time line j (1 .. nframes - 1); gTimePassed must hold j * dt.
 void AdvanceTimeStep(int16_t j);

@@ -277,3 +277,10 @@ void CompleteEmptyCells(int first, int end) {
     }
   }
 }
+
+int CellIsEmpty(int f, int node) {
+  const double* th = gThGrSz[f][node];
+  double S = 0;
+  for (int j = 0; j < nGrSz; ++j) S = S + th[j];
+  return S > kFloor ? 0 : 1;
+}

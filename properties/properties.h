@@ -26,3 +26,8 @@ void CompleteEmptyCells(int first, int end);
 // (summing to 1, raised in place to at least 1e-5).
 void ComputeCellProperties(int n, const double* diameters, double* fractions, double* median,
                            double* sorting, double* porosity, double* permeability);
+
+// 1 when cell (f, node) counts as empty: its class thicknesses sum to at
+// most 1e-5 m (it then has porosity 0, permeability 1e-6 and the median and
+// sorting of the cell below).
+int CellIsEmpty(int f, int node);

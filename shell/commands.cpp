@@ -16,6 +16,7 @@
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
+#include "sectiondata/sectiondata.h"
 #include "shell/about.h"
 #include "shell/flowsim.h"
 #include "shell/mainwindow.h"
@@ -84,6 +85,7 @@ void DispatchCommand(int id) {
     case CmdExportWells: ExportWells(gMainWindow); break;
     case CmdExportImex: ExportImex(gMainWindow); break;
     case CmdExportEclipse: ExportEclipse(gMainWindow); break;
+    case CmdExportSectionData: ExportSectionData(gMainWindow); break;
     case CmdExit: ConfirmExit(); break;
 
     case CmdParameters: EditParametersCommand(); break;

@@ -19,6 +19,7 @@ constexpr MenuEntry kSimMenu[] = {
     {MenuItem, CmdExportWells, "&Export Wells...", 0},
     {MenuItem, CmdExportImex, "Export to I&MEX...", 0},
     {MenuItem, CmdExportEclipse, "Export to OPM Flow...", 0},
+    {MenuItem, CmdExportSectionData, "Export Section Data...", 0},
     {MenuSeparator, 0, nullptr, 0},
     {MenuItem, CmdPrintSetup, "Print &Setup...", MenuGreyed},
     {MenuItem, CmdPrint, "&Print picture...", MenuGreyed},

@@ -41,6 +41,7 @@ enum CommandId {
   CmdExportWells = 11873,
   CmdConditionToWells = 11874,
   CmdExportEclipse = 11876,
+  CmdExportSectionData = 11877,
   CmdFlowSimulation = 11881,
   CmdResume = 11890,
   CmdPopupZoomFull = 21842,

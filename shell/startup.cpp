@@ -60,6 +60,7 @@ void SetWindowDefaults() {
   gImexFileName[0] = '\0';
   gPictureFileName[0] = '\0';
   gEclipseFileName[0] = '\0';
+  gSectionDataFileName[0] = '\0';
   wavebase = 20.0;
 }
 

@@ -177,7 +177,8 @@ class ShellTest : public QObject {
     for (QAction* item : window_->topMenu(0)->actions()) file << item->text();
     QCOMPARE(file, QStringList({"&Open...\tCtrl+O", "&New\tCtrl+N", "&Save\tCtrl+S",
                                 "&Save Picture as...", "", "&Import Wells...", "&Export Wells...",
-                                "Export to I&MEX...", "Export to OPM Flow...", "", "Print &Setup...",
+                                "Export to I&MEX...", "Export to OPM Flow...", "Export Section Data...",
+                                "", "Print &Setup...",
                                 "&Print picture...", "", "E&xit\tAlt+F4"}));
     for (int id : {CmdOpen, CmdNew, CmdSave, CmdPrintSetup, CmdPrint, CmdCut, CmdCopy, CmdPaste,
                    CmdConditionToWells})
@@ -220,6 +221,7 @@ class ShellTest : public QObject {
         "&File|&Export Wells...|11873|",
         "&File|Export to I&MEX...|11861|",
         "&File|Export to OPM Flow...|11876|",
+        "&File|Export Section Data...|11877|",
         "&File|-",
         "&File|Print &Setup...|11849|greyed",
         "&File|&Print picture...|11850|greyed",

@@ -1,0 +1,45 @@
+// The large variables of the NetCDF file (one value per cell, per time line
+// or per step and node), written chunk by chunk into the datasets that the
+// netCDF library defined. Each chunk is gathered from the model arrays,
+// shuffled and deflated on worker threads and stored in order through
+// HDF5's direct chunk write; a fixed number of chunks is in flight, so the
+// memory used does not grow with the file.
+#pragma once
+#include <cstddef>
+#include <string>
+
+enum class BulkKind {
+  Elevation,       // gStratFrame, rows are time lines 0 .. nframes - 1
+  Thickness,       // gErosionThickness, rows are layers 1 .. nframes - 1
+  Facies,          // gFacies (signed bytes)
+  Median,          // gMedian, the fill value where the cell is empty
+  Sorting,         // gSorting, likewise
+  Porosity,        // gPoro, likewise
+  Permeability,    // gPerm, likewise
+  ClassThickness,  // gThGrSz, one value per class
+  Erosion,         // the eroded depth of each step, rows are steps 1 ..
+};
+
+struct BulkVariable {
+  const char* name;  // the netCDF variable
+  BulkKind kind;
+};
+
+// Rows and nodes of one chunk for a section of rows x nodes values: whole
+// classes, at most 512 rows and 128 nodes, so that one layer and one column
+// both read a few megabytes at most.
+struct ChunkShape {
+  int rows, nodes;
+};
+ChunkShape SectionChunkShape(int rows, int nodes);
+
+constexpr double kSectionFill = 9.9692099683868690e+36;  // netCDF's default double fill
+
+// Writes every chunk of the variables into the closed netCDF-4 file at path.
+// 1 on success; 0 with reason set (the file is then incomplete).
+int WriteBulkVariables(const char* path, const BulkVariable* variables, int count, ChunkShape shape,
+                       std::string& reason);
+
+// Shuffles n elements of size bytes each (the HDF5 shuffle filter: byte b
+// of element e goes to b * n + e).
+void ShuffleBytes(const unsigned char* in, unsigned char* out, size_t n, size_t size);
