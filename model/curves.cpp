@@ -68,16 +68,20 @@ double CurveLowestBetween(const ForcingCurve& curve, double t0, double t1) {
   return lowest;
 }
 
+double SineAt(double t, double amplitude, double wavelength, double phase) {
+  return amplitude * std::sin(kTwoPi * t / wavelength + kPi * phase);
+}
+
 double SeaLevelAt(double t) {
   if (CurveInForce(gSeaLevelCurve)) return CurveValueAt(gSeaLevelCurve, t);
   const ModelParameters& p = gParams;
-  return p.amplitude_sl * std::sin(kTwoPi * t / p.wavelength_sl + kPi * p.phase_sl) + mean_sl;
+  return SineAt(t, p.amplitude_sl, p.wavelength_sl, p.phase_sl) + mean_sl;
 }
 
 double SupplyAt(double t) {
   if (CurveInForce(gSupplyCurve)) return CurveValueAt(gSupplyCurve, t);
   const ModelParameters& p = gParams;
-  return p.amplitude_ss * std::sin(kTwoPi * t / p.wavelength_ss + kPi * p.phase_ss) + p.minimum_ss;
+  return SineAt(t, p.amplitude_ss, p.wavelength_ss, p.phase_ss) + p.minimum_ss;
 }
 
 double LowestSeaLevelOfRun() {

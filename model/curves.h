@@ -27,6 +27,9 @@ double CurveValueAt(const ForcingCurve& curve, double t);
 // Lowest value of the curve between t0 and t1 (interpolated ends included).
 double CurveLowestBetween(const ForcingCurve& curve, double t0, double t1);
 
+// amplitude * sin(2 pi t / wavelength + pi phase) with the 12-digit 2 pi and
+// pi of the time step: the oscillation of both sines.
+double SineAt(double t, double amplitude, double wavelength, double phase);
 // Sea level (m) at model time t: the curve in force, else the sine
 // amplitude_sl * sin(2 pi t / wavelength_sl + pi phase_sl) + mean_sl.
 double SeaLevelAt(double t);

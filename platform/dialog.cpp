@@ -22,6 +22,8 @@ struct HeadlessControl {
   int check = Unchecked;
   int group = 0;  // index of the radio group the control belongs to
   int limit = -1; // characters the user may type; -1 no limit
+  int visible = 1;
+  HeadlessPlotData plot;
 };
 
 struct HeadlessDialog {
@@ -128,9 +130,34 @@ void HeadlessSendCommand(WindowHandle handle, int id) {
   dialog->proc(dialog, DmCommand, id);
 }
 
+void HeadlessSetPlot(WindowHandle handle, int id, const DialogPlot& plot) {
+  HeadlessDialog* dialog = AsHeadless(handle);
+  if (!dialog) return;
+  HeadlessPlotData& data = ControlOf(dialog, id).plot;
+  const int count = plot.count > 0 && plot.x && plot.y ? plot.count : 0;
+  data.x.assign(plot.x, plot.x + count);
+  data.y.assign(plot.y, plot.y + count);
+  data.xMin = plot.xMin;
+  data.xMax = plot.xMax;
+  data.yMin = plot.yMin;
+  data.yMax = plot.yMax;
+  data.yReference = plot.yReference;
+  ++data.revision;
+}
+
+void HeadlessShow(WindowHandle handle, int id, int show) {
+  if (HeadlessDialog* dialog = AsHeadless(handle)) ControlOf(dialog, id).visible = show ? 1 : 0;
+}
+
+int HeadlessIsVisible(WindowHandle handle, int id) {
+  HeadlessDialog* dialog = AsHeadless(handle);
+  return dialog ? ControlOf(dialog, id).visible : 0;
+}
+
 const DialogBackend kHeadless{HeadlessRunModal, HeadlessEnd,       HeadlessGetText,
                               HeadlessSetText,  HeadlessIsChecked, HeadlessCheck,
-                              HeadlessSetKind,  HeadlessSendCommand, HeadlessSetLimit};
+                              HeadlessSetKind,  HeadlessSendCommand, HeadlessSetLimit,
+                              HeadlessSetPlot,  HeadlessShow,      HeadlessIsVisible};
 
 const DialogBackend* gBackend = &kHeadless;
 
@@ -182,6 +209,18 @@ void SetDialogItemLimit(WindowHandle dialog, int id, int maxChars) {
   if (gBackend->setLimit) gBackend->setLimit(dialog, id, maxChars);
 }
 
+void SetDialogItemPlot(WindowHandle dialog, int id, const DialogPlot& plot) {
+  if (gBackend->setPlot) gBackend->setPlot(dialog, id, plot);
+}
+
+void ShowDialogItem(WindowHandle dialog, int id, int show) {
+  if (gBackend->show) gBackend->show(dialog, id, show);
+}
+
+int IsDialogItemVisible(WindowHandle dialog, int id) {
+  return gBackend->isVisible ? gBackend->isVisible(dialog, id) : 1;
+}
+
 void SetDialogBackend(const DialogBackend* backend) { gBackend = backend ? backend : &kHeadless; }
 
 void SetHeadlessDialogDriver(HeadlessDialogDriver driver) { gDriver = driver; }
@@ -198,4 +237,10 @@ void HeadlessTypeText(WindowHandle handle, int id, const char* text) {
   control.text = text ? text : "";
   if (control.limit >= 0 && static_cast<int>(control.text.size()) > control.limit)
     control.text.resize(static_cast<size_t>(control.limit));
+  if (dialog->open) dialog->proc(dialog, DmEditChanged, id);
+}
+
+HeadlessPlotData HeadlessDialogPlot(WindowHandle handle, int id) {
+  HeadlessDialog* dialog = AsHeadless(handle);
+  return dialog ? ControlOf(dialog, id).plot : HeadlessPlotData{};
 }

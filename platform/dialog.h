@@ -6,6 +6,8 @@
 // control's text and check state in memory and lets a driver type and
 // press buttons.
 #pragma once
+#include <vector>
+
 #include "platform/window.h"
 
 // ---- templates -----------------------------------------------------------
@@ -23,6 +25,7 @@ enum ControlKind {
   CtlAutoRadioButton,
   CtlIcon,            // text names the icon resource
   CtlBitmap,          // text names the bitmap resource
+  CtlPlot,            // a small line plot, filled by SetDialogItemPlot
 };
 
 enum ControlStyle {
@@ -66,6 +69,7 @@ const DialogTemplate* FindDialogTemplate(int id);
 enum DialogMessage {
   DmInitDialog = 0x0110,  // id unused
   DmCommand = 0x0111,     // id = the control (1 OK, 2 Cancel/Esc/close box)
+  DmEditChanged = 0x0300, // id = the edit whose text the user changed (texts the program sets send none)
 };
 
 constexpr int IdOkButton = 1;
@@ -99,6 +103,24 @@ void SetDialogButtonKind(WindowHandle dialog, int id, ControlKind kind);
 // characters. Texts set by SetDialogItemText are not cut.
 void SetDialogItemLimit(WindowHandle dialog, int id, int maxChars);
 
+// A line plot: count points (x[i], y[i]) drawn as one polyline, scaled so
+// that xMin .. xMax spans the control's width and yMin .. yMax its height
+// (yMax at the top); a faint horizontal line marks yReference when it lies
+// inside. The points are copied.
+struct DialogPlot {
+  const double* x;
+  const double* y;
+  int count;
+  double xMin, xMax, yMin, yMax;
+  double yReference;
+};
+void SetDialogItemPlot(WindowHandle dialog, int id, const DialogPlot& plot);
+
+// Shows (show = 1) or hides a control; a hidden control keeps its text and
+// state. 1 when the control is shown (controls start shown).
+void ShowDialogItem(WindowHandle dialog, int id, int show);
+int IsDialogItemVisible(WindowHandle dialog, int id);
+
 // Sends DmCommand with id to the dialog's procedure, as a click on that
 // button would (after the button's own automatic check change).
 void SendDialogCommand(WindowHandle dialog, int id);
@@ -115,6 +137,9 @@ struct DialogBackend {
   void (*setKind)(WindowHandle dialog, int id, ControlKind kind);
   void (*sendCommand)(WindowHandle dialog, int id);
   void (*setLimit)(WindowHandle dialog, int id, int maxChars);
+  void (*setPlot)(WindowHandle dialog, int id, const DialogPlot& plot);
+  void (*show)(WindowHandle dialog, int id, int show);
+  int (*isVisible)(WindowHandle dialog, int id);
 };
 
 // nullptr restores the headless backend.
@@ -129,5 +154,14 @@ void SetHeadlessDialogDriver(HeadlessDialogDriver driver);
 // 1 while the headless dialog is still open.
 int IsHeadlessDialogOpen(WindowHandle dialog);
 // Types text into a headless edit control as the user would: it replaces
-// the control's text, cut to the limit set by SetDialogItemLimit.
+// the control's text, cut to the limit set by SetDialogItemLimit, and the
+// procedure sees DmEditChanged.
 void HeadlessTypeText(WindowHandle dialog, int id, const char* text);
+// The points a headless plot control was last given, and how many times it
+// was set (0 never).
+struct HeadlessPlotData {
+  std::vector<double> x, y;
+  double xMin = 0, xMax = 0, yMin = 0, yMax = 0, yReference = 0;
+  int revision = 0;
+};
+HeadlessPlotData HeadlessDialogPlot(WindowHandle dialog, int id);

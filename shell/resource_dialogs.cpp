@@ -51,7 +51,10 @@ const DialogControl kParameterControls[] = {
     {105, CtlLeftText, "Time step", 15, 134, 100, 8, G},
     {109, CtlEdit, "5000", 119, 132, 44, 12, G | T | H},
 
-    {124, CtlGroupBox, "Sediment supply controls", 177, 7, 164, 86, G},
+    // The two forcing groups: the oscillation's rows or, "From file", a
+    // curve file's name and Browse... in their place; beside them the choice
+    // and a small plot of the forcing over the run.
+    {124, CtlGroupBox, "Sediment supply controls", 177, 7, 276, 86, G},
     {125, CtlLeftText, "Oscillation period", 185, 23, 100, 8, G},
     {128, CtlEdit, "100000", 289, 21, 44, 12, G | T | H},
     {126, CtlLeftText, "Oscillation phase * PI", 185, 41, 100, 8, G},
@@ -60,19 +63,33 @@ const DialogControl kParameterControls[] = {
     {130, CtlEdit, "0.0", 289, 57, 44, 12, G | T | H},
     {136, CtlLeftText, "Mean supply", 185, 77, 100, 8, G},
     {137, CtlEdit, "0.0", 289, 75, 44, 12, G | T | H},
+    {140, CtlLeftText, "Supply curve file (time, m2 per time unit)", 185, 23, 148, 8, G},
+    {141, CtlEdit, "", 185, 37, 148, 12, G | T | H},
+    {142, CtlPushButton, "Browse...", 283, 55, 50, 14, G | T},
+    {146, CtlAutoRadioButton, "Sine", 345, 20, 34, 10, G | T},
+    {147, CtlAutoRadioButton, "From file", 383, 20, 64, 10, 0},
+    {150, CtlPlot, "", 345, 33, 100, 42, G},
+    {152, CtlLeftText, "", 345, 78, 104, 8, G},
 
-    {117, CtlGroupBox, "Sea-level controls", 177, 100, 164, 68, G},
+    {117, CtlGroupBox, "Sea-level controls", 177, 100, 276, 68, G},
     {118, CtlLeftText, "Oscillation period", 185, 116, 100, 8, G},
     {121, CtlEdit, "100000", 289, 114, 44, 12, G | T | H},
     {119, CtlLeftText, "Oscillation phase * PI", 185, 134, 100, 8, G},
     {122, CtlEdit, "0.0", 289, 132, 44, 12, G | T | H},
     {120, CtlLeftText, "Oscillation amplitude [m]", 185, 152, 100, 8, G},
     {123, CtlEdit, "0.0", 289, 150, 44, 12, G | T | H},
+    {143, CtlLeftText, "Sea-level curve file (time, m)", 185, 116, 148, 8, G},
+    {144, CtlEdit, "", 185, 130, 148, 12, G | T | H},
+    {145, CtlPushButton, "Browse...", 283, 148, 50, 14, G | T},
+    {148, CtlAutoRadioButton, "Sine", 345, 113, 34, 10, G | T},
+    {149, CtlAutoRadioButton, "From file", 383, 113, 64, 10, 0},
+    {151, CtlPlot, "", 345, 126, 100, 30, G},
+    {153, CtlLeftText, "", 345, 158, 104, 8, G},
 
     {138, CtlPushButton, "Load...", 7, 190, 50, 14, G | T},
     {139, CtlPushButton, "Save...", 63, 190, 50, 14, G | T},
-    {1, CtlDefPushButton, "OK", 235, 190, 50, 14, G | T},
-    {2, CtlPushButton, "Cancel", 291, 190, 50, 14, G | T},
+    {1, CtlDefPushButton, "OK", 347, 190, 50, 14, G | T},
+    {2, CtlPushButton, "Cancel", 403, 190, 50, 14, G | T},
 };
 
 // ---- 3: Alternative Beach Model ----------------------------------------------
@@ -159,7 +176,7 @@ constexpr int Count(const DialogControl (&)[N]) {
 const DialogTemplate kShellDialogs[] = {
     {kAboutDialog, "About Tarnek", 275, 168, "MS Sans Serif", 8, DialogCentred | DialogContextHelp,
      kAboutControls, Count(kAboutControls)},
-    {kParameterDialog, "Edit parameters", 348, 218, "MS Sans Serif", 8, 0, kParameterControls,
+    {kParameterDialog, "Edit parameters", 460, 218, "MS Sans Serif", 8, 0, kParameterControls,
      Count(kParameterControls)},
     {kAlternativeDialog, "Alternative Beach Model", 259, 196, "MS Sans Serif", 8,
      DialogCentred | DialogContextHelp, kAlternativeControls, Count(kAlternativeControls)},

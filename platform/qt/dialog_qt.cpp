@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPen>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -209,6 +211,53 @@ QValidator::State EditLimitValidator::validate(QString& input, int&) const {
   return Acceptable;
 }
 
+// A small line plot: a sunken white box, a faint reference line and the
+// polyline of the points, scaled to the box.
+class TemplatePlot : public QWidget {
+ public:
+  explicit TemplatePlot(QWidget* parent) : QWidget(parent) {}
+  void setPlot(const DialogPlot& plot) {
+    const int count = plot.count > 0 && plot.x && plot.y ? plot.count : 0;
+    x_.assign(plot.x, plot.x + count);
+    y_.assign(plot.y, plot.y + count);
+    plot_ = plot;
+    ++revision_;
+    setProperty("plotRevision", revision_);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect box = rect().adjusted(0, 0, -1, -1);
+    painter.fillRect(box, Qt::white);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(box);
+    const QRectF inner = QRectF(box).adjusted(3, 3, -3, -3);
+    const double xSpan = plot_.xMax - plot_.xMin, ySpan = plot_.yMax - plot_.yMin;
+    if (x_.empty() || !(xSpan > 0) || !(ySpan > 0) || inner.width() <= 0) return;
+    auto toPoint = [&](double x, double y) {
+      return QPointF(inner.left() + (x - plot_.xMin) / xSpan * inner.width(),
+                     inner.bottom() - (y - plot_.yMin) / ySpan * inner.height());
+    };
+    if (plot_.yReference >= plot_.yMin && plot_.yReference <= plot_.yMax) {
+      painter.setPen(QPen(QColor(190, 190, 190), 1, Qt::DashLine));
+      painter.drawLine(toPoint(plot_.xMin, plot_.yReference), toPoint(plot_.xMax, plot_.yReference));
+    }
+    QPolygonF line;
+    for (size_t i = 0; i < x_.size(); ++i)
+      if (std::isfinite(x_[i]) && std::isfinite(y_[i])) line << toPoint(x_[i], y_[i]);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 70, 200), 1.5));
+    painter.drawPolyline(line);
+  }
+
+ private:
+  std::vector<double> x_, y_;
+  DialogPlot plot_{};
+  int revision_ = 0;
+};
+
 // ---- the dialog --------------------------------------------------------------
 
 struct Item {
@@ -224,9 +273,9 @@ class TemplateDialog : public QDialog {
 
   WindowHandle handle() { return static_cast<QWidget*>(this); }
 
-  void Send(int id) {
+  void Send(int id, unsigned message = DmCommand) {
     if (ended_) return;
-    proc_(handle(), DmCommand, id);
+    proc_(handle(), message, id);
   }
   void End(int result) {
     if (ended_) return;
@@ -297,7 +346,15 @@ QWidget* TemplateDialog::MakeWidget(const DialogControl& control, int group,
       widget = edit;
       edit->setGeometry(rect);  // the width rule needs the box's size
       edit->setProgramText(text);
+      const int id = control.id;
+      connect(edit, &QLineEdit::textEdited, this, [this, id] { Send(id, DmEditChanged); });
       break;
+    }
+    case CtlPlot: {
+      auto* plot = new TemplatePlot(this);
+      plot->setGeometry(rect);
+      plot->setFocusPolicy(Qt::NoFocus);
+      return plot;
     }
     case CtlPushButton:
     case CtlDefPushButton: {
@@ -544,8 +601,26 @@ void QtSetLimit(WindowHandle handle, int id, int maxChars) {
     edit->setLimit(maxChars);
 }
 
-const DialogBackend kQtBackend{QtRunModal, QtEnd,     QtGetText,     QtSetText, QtIsChecked,
-                               QtCheck,    QtSetKind, QtSendCommand, QtSetLimit};
+void QtSetPlot(WindowHandle handle, int id, const DialogPlot& plot) {
+  TemplateDialog* dialog = AsTemplateDialog(handle);
+  if (auto* widget = dynamic_cast<TemplatePlot*>(dialog ? dialog->ItemWidget(id) : nullptr))
+    widget->setPlot(plot);
+}
+
+void QtShow(WindowHandle handle, int id, int show) {
+  TemplateDialog* dialog = AsTemplateDialog(handle);
+  if (QWidget* widget = dialog ? dialog->ItemWidget(id) : nullptr) widget->setVisible(show != 0);
+}
+
+int QtIsVisible(WindowHandle handle, int id) {
+  TemplateDialog* dialog = AsTemplateDialog(handle);
+  QWidget* widget = dialog ? dialog->ItemWidget(id) : nullptr;
+  return widget && !widget->isHidden() ? 1 : 0;
+}
+
+const DialogBackend kQtBackend{QtRunModal, QtEnd,     QtGetText,     QtSetText,  QtIsChecked,
+                               QtCheck,    QtSetKind, QtSendCommand, QtSetLimit, QtSetPlot,
+                               QtShow,     QtIsVisible};
 
 // The first available face of the usual stand-ins for the template's face.
 QString SansFace(const char* face) {

@@ -5,18 +5,22 @@
 // without Shift+Ctrl+Alt, and the Delay dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "display/settingsdialog.h"
 #include "display/view.h"
 #include "files/filenames.h"
+#include "model/curves.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "params/curvefile.h"
 #include "params/paramdialog.h"
 #include "params/paramfile.h"
 #include "platform/dialog.h"
@@ -315,6 +319,160 @@ TEST_F(ParameterFileDialogTest, SaveWritesTheWorkingCopyWithoutReadingTheControl
   gEditParams.nx = 0;
   ASSERT_EQ(ReadParameterFile(path.c_str()), 1);
   EXPECT_EQ(gEditParams.nx, 100);
+}
+
+// ---- the forcings: sine or curve file, and their plots ----------------------------
+
+// Supply: sine 146, file 147, name 141, Browse... 142, plot 150, range 152;
+// sea level: 148, 149, 144, 145, 151, 153.
+class ForcingDialogTest : public ParameterFileDialogTest {
+ protected:
+  void TearDown() override {
+    SetModelDefaults();
+    gEditSeaLevelCurve = gEditSupplyCurve = ForcingCurve{};
+    ParameterFileDialogTest::TearDown();
+  }
+  std::string WriteCurve(const char* name, const char* text) {
+    const std::string path = Path(name);
+    FILE* file = std::fopen(path.c_str(), "w");
+    std::fputs(text, file);
+    std::fclose(file);
+    return path;
+  }
+};
+
+double Highest(const HeadlessPlotData& plot) {
+  double high = -1e300;
+  for (double v : plot.y) high = std::max(high, v);
+  return high;
+}
+
+TEST_F(ForcingDialogTest, WithTheSinesTheDialogShowsTheOscillationsAndTheirPlots) {
+  RunDialog(kParameterDialog, ParameterDialogProc, [](WindowHandle dialog, int) {
+    EXPECT_EQ(IsDialogButtonChecked(dialog, 148), Checked);
+    EXPECT_EQ(IsDialogButtonChecked(dialog, 149), Unchecked);
+    EXPECT_EQ(IsDialogButtonChecked(dialog, 146), Checked);
+    for (int id : {121, 122, 123, 128, 137}) EXPECT_TRUE(IsDialogItemVisible(dialog, id)) << id;
+    for (int id : {141, 142, 143, 144, 145}) EXPECT_FALSE(IsDialogItemVisible(dialog, id)) << id;
+    const HeadlessPlotData sea = HeadlessDialogPlot(dialog, 151);
+    ASSERT_GT(sea.x.size(), 100u);
+    EXPECT_EQ(sea.x.front(), 0);
+    EXPECT_EQ(sea.x.back(), 2000000);  // the run's span
+    EXPECT_NEAR(Highest(sea), 5.0, 1e-3);
+    EXPECT_EQ(sea.yReference, 0.0);    // the datum
+    EXPECT_EQ(Text(dialog, 153), "-5 to 5 m");
+    EXPECT_EQ(Text(dialog, 152), "0.02 m2/yr");
+  });
+}
+
+// The plot follows the fields as they are typed, without applying them.
+TEST_F(ForcingDialogTest, ThePlotRedrawsWhenAFieldChanges) {
+  RunDialog(kParameterDialog, ParameterDialogProc, [](WindowHandle dialog, int) {
+    const int before = HeadlessDialogPlot(dialog, 151).revision;
+    HeadlessTypeText(dialog, 123, "2.5");
+    const HeadlessPlotData amplitude = HeadlessDialogPlot(dialog, 151);
+    EXPECT_GT(amplitude.revision, before);
+    EXPECT_NEAR(Highest(amplitude), 2.5, 1e-3);
+    EXPECT_EQ(Text(dialog, 153), "-2.5 to 2.5 m");
+    HeadlessTypeText(dialog, 108, "500000");  // the span follows the run time
+    EXPECT_EQ(HeadlessDialogPlot(dialog, 151).x.back(), 500000);
+    HeadlessTypeText(dialog, 130, "0.01");  // supply amplitude: half its period in the run
+    EXPECT_EQ(Text(dialog, 152), "0.02 to 0.03 m2/yr");
+    HeadlessTypeText(dialog, 108, "99999999999");  // beyond 32 bits: no box while typing
+    EXPECT_EQ(HeadlessDialogPlot(dialog, 151).x.back(), 2000000);
+    HeadlessTypeText(dialog, 108, "500000");
+    const int settled = HeadlessDialogPlot(dialog, 151).revision;
+    HeadlessTypeText(dialog, 106, "120");  // not plotted
+    EXPECT_EQ(HeadlessDialogPlot(dialog, 151).revision, settled);
+    SendDialogCommand(dialog, IdCancelButton);
+  });
+  EXPECT_EQ(gParams.amplitude_sl, 5.0);
+  EXPECT_EQ(gEditParams.amplitude_sl, 5.0);
+  EXPECT_TRUE(boxes_.boxes().empty());
+}
+
+TEST_F(ForcingDialogTest, BrowseReadsTheCurveShowsItAndOkPutsItInForce) {
+  const std::string curve = WriteCurve("dialog-saw.csv", "# saw\n0,2\n1500000,-6\n2000000,2\n");
+  files_.choose(curve);
+  RunDialog(kParameterDialog, ParameterDialogProc, [&](WindowHandle dialog, int) {
+    SendDialogCommand(dialog, 149);
+    EXPECT_FALSE(IsDialogItemVisible(dialog, 121));
+    EXPECT_TRUE(IsDialogItemVisible(dialog, 144));
+    EXPECT_TRUE(IsDialogItemVisible(dialog, 145));
+    EXPECT_EQ(Text(dialog, 153), "no curve file read");
+    SendDialogCommand(dialog, 145);
+    EXPECT_EQ(Text(dialog, 144), curve);
+    const HeadlessPlotData plot = HeadlessDialogPlot(dialog, 151);
+    EXPECT_EQ(plot.x, (std::vector<double>{0, 1500000, 2000000}));
+    EXPECT_EQ(plot.y, (std::vector<double>{2, -6, 2}));
+    EXPECT_EQ(Text(dialog, 153), "-6 to 2 m");
+    HeadlessTypeText(dialog, 108, "3000000");  // longer than the curve
+    EXPECT_EQ(Text(dialog, 153), "-6 to 2 m - does not cover the run");
+    HeadlessTypeText(dialog, 108, "2000000");
+    SendDialogCommand(dialog, IdOkButton);
+  });
+  EXPECT_EQ(files_.lastTitle(), "Open Curve File");
+  ASSERT_TRUE(CurveInForce(gSeaLevelCurve));
+  EXPECT_EQ(gSeaLevelCurve.path, curve);
+  EXPECT_FALSE(CurveInForce(gSupplyCurve));
+  EXPECT_TRUE(boxes_.boxes().empty());
+
+  // Reopened, the file is the choice; the sine puts the oscillation back.
+  RunDialog(kParameterDialog, ParameterDialogProc, [&](WindowHandle dialog, int) {
+    EXPECT_EQ(IsDialogButtonChecked(dialog, 149), Checked);
+    EXPECT_EQ(Text(dialog, 144), curve);
+    SendDialogCommand(dialog, 148);
+    EXPECT_TRUE(IsDialogItemVisible(dialog, 121));
+    EXPECT_EQ(Text(dialog, 153), "-5 to 5 m");
+    SendDialogCommand(dialog, 149);  // and back: the curve returns
+    EXPECT_EQ(Text(dialog, 153), "-6 to 2 m");
+    SendDialogCommand(dialog, 148);
+    SendDialogCommand(dialog, IdOkButton);
+  });
+  EXPECT_FALSE(CurveInForce(gSeaLevelCurve));
+}
+
+TEST_F(ForcingDialogTest, ATypedNameIsReadOnOkAndABadOneKeepsTheDialogOpen) {
+  const std::string good = WriteCurve("typed-supply.csv", "0 0.01\n2000000 0.05\n");
+  const std::string bad = WriteCurve("typed-bad.csv", "0 0.01\n1000 x\n");
+  RunDialog(kParameterDialog, ParameterDialogProc, [&](WindowHandle dialog, int) {
+    SendDialogCommand(dialog, 147);
+    SendDialogCommand(dialog, IdOkButton);  // no name
+    EXPECT_TRUE(IsHeadlessDialogOpen(dialog));
+    HeadlessTypeText(dialog, 141, bad.c_str());
+    SendDialogCommand(dialog, IdOkButton);
+    EXPECT_TRUE(IsHeadlessDialogOpen(dialog));
+    HeadlessTypeText(dialog, 141, good.c_str());
+    SendDialogCommand(dialog, IdOkButton);
+    EXPECT_FALSE(IsHeadlessDialogOpen(dialog));
+  });
+  ASSERT_EQ(boxes_.boxes().size(), 2u);
+  EXPECT_EQ(boxes_.boxes()[0].text, "Choose a sediment-supply curve file with Browse..., or choose the sine.");
+  EXPECT_NE(boxes_.boxes()[1].text.find("line 2: the value \"x\" is not a number"), std::string::npos);
+  ASSERT_TRUE(CurveInForce(gSupplyCurve));
+  EXPECT_EQ(gSupplyCurve.path, good);
+}
+
+// Save... writes the curve chosen; Load... brings it back into the controls.
+TEST_F(ForcingDialogTest, SaveAndLoadCarryTheCurve) {
+  const std::string curve = WriteCurve("carried.csv", "0 -1\n2000000 1\n");
+  const std::string tpf = Path("carried.tpf");
+  RunDialog(kParameterDialog, ParameterDialogProc, [&](WindowHandle dialog, int) {
+    files_.choose(curve);
+    SendDialogCommand(dialog, 149);
+    SendDialogCommand(dialog, 145);
+    files_.choose(tpf);
+    SendDialogCommand(dialog, 139);
+    SendDialogCommand(dialog, 148);  // the sine again, then load the file
+    files_.choose(tpf);
+    SendDialogCommand(dialog, 138);
+    EXPECT_EQ(IsDialogButtonChecked(dialog, 149), Checked);
+    EXPECT_EQ(Text(dialog, 144), curve);
+    EXPECT_EQ(Text(dialog, 153), "-1 to 1 m");
+    SendDialogCommand(dialog, IdCancelButton);
+  });
+  EXPECT_FALSE(CurveInForce(gSeaLevelCurve));  // cancelled
+  EXPECT_TRUE(boxes_.boxes().empty());
 }
 
 TEST_F(ParameterFileDialogTest, AFileDialogErrorShowsItsNumberAPlainCancelNothing) {

@@ -490,6 +490,36 @@ TEST(Artwork, ZoomCursorsAndProgramIcon) {
   SavePicture(MakeProgramIconPixmap(1), "icon-1");
 }
 
+// The parameter dialog's sea-level plot redraws as a field is typed: its
+// picture changes with the amplitude, and choosing "From file" swaps the
+// oscillation's rows for the file name and Browse... in the same place.
+TEST_F(QtDialogTest, TheForcingPlotRedrawsWhenAFieldChanges) {
+  RunWithProbe(kParameterDialog, ParameterDialogProc, [&](QDialog* dialog) {
+    QWidget* plot = QtDialogItem(gOpen, 151);
+    ASSERT_NE(plot, nullptr);
+    const int revision = plot->property("plotRevision").toInt();
+    EXPECT_GE(revision, 1);
+    const QImage before = plot->grab().toImage();
+    // The plot scales to the curve: a new amplitude shows in the range beneath
+    // it, a new period in the picture (twice the waves).
+    TypeInto(Edit(123), "1");
+    EXPECT_GT(plot->property("plotRevision").toInt(), revision);
+    EXPECT_EQ(static_cast<QLabel*>(QtDialogItem(gOpen, 153))->text(), "-1 to 1 m");
+    TypeInto(Edit(121), "250000");
+    EXPECT_NE(plot->grab().toImage(), before);
+    SavePicture(dialog->grab(), "parameters-typed");
+
+    QTest::mouseClick(static_cast<QRadioButton*>(QtDialogItem(gOpen, 149)), Qt::LeftButton);
+    EXPECT_TRUE(static_cast<QRadioButton*>(QtDialogItem(gOpen, 149))->isChecked());
+    EXPECT_FALSE(static_cast<QRadioButton*>(QtDialogItem(gOpen, 148))->isChecked());
+    EXPECT_TRUE(QtDialogItem(gOpen, 121)->isHidden());
+    EXPECT_FALSE(QtDialogItem(gOpen, 144)->isHidden());
+    EXPECT_FALSE(QtDialogItem(gOpen, 145)->isHidden());
+    EXPECT_EQ(static_cast<QLabel*>(QtDialogItem(gOpen, 153))->text(), "no curve file read");
+    SavePicture(dialog->grab(), "parameters-from-file");
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
