@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr double kPresentThickness = 0.00001;  // m; thinner cells are empty, as in the decks
-
 const char* const kFaciesRowNames[kFaciesRows] = {"eroded",       "nondeposition", "lagoon", "barrier",
                                                   "U. shoreface", "L. shoreface",  "shelf"};
 
@@ -93,7 +91,7 @@ int ComputeSectionSummary(const SummaryOptions& options, SectionSummary& summary
     bodies.BeginRow();
     for (int n = 0; n <= nx; ++n) {
       const double t = thick[n];
-      if (!(t >= kPresentThickness && poro[n] > 0.0)) {
+      if (!(LayerPresent(t) && poro[n] > 0.0)) {
         bodies.Empty(n);
         continue;
       }

@@ -36,8 +36,7 @@ void SetBatchStartupDefaults(int width, int height) {
   gView.picHeight = height;
   SetViewWindowDefaults();
   gWellsImported = 0;
-  wavebase = 20.0;
-  SetModelDefaults();
+  SetStartupModelDefaults();
   SetViewModelDefaults();
 }
 
@@ -61,7 +60,7 @@ struct Outputs {
   Output list[12];
   int count = 0;
   void Add(const char* option, const char* path) {
-    if (path) list[count++] = {option, path};
+    if (path && count < static_cast<int>(sizeof list / sizeof list[0])) list[count++] = {option, path};
   }
   Output* Find(const char* option) {
     for (int i = 0; i < count; ++i)

@@ -19,8 +19,7 @@
 namespace {
 
 void Defaults() {
-  wavebase = 20.0;
-  SetModelDefaults();
+  SetStartupModelDefaults();
   SetRunHooks(RunHooks{});
   SetPropertyPass(ComputeColumnsProperties);
   SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);

@@ -24,8 +24,7 @@ int PrepareFinishedRun(int nx, int endOfTime, int dt) {
   gView.picHeight = 900;
   SetViewWindowDefaults();
   gWellsImported = 0;
-  wavebase = 20.0;
-  SetModelDefaults();
+  SetStartupModelDefaults();
   SetViewModelDefaults();
   gParams.nx = nx;
   gParams.end_of_tms = endOfTime;

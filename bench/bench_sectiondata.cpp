@@ -44,8 +44,7 @@ long FileBytes(const std::string& path) {
 }
 
 void Prepare(int nx, int endTime) {
-  wavebase = 20.0;
-  SetModelDefaults();
+  SetStartupModelDefaults();
   SetRunHooks(RunHooks{});
   SetPropertyPass(ComputeColumnsProperties);
   gParams.nx = nx;

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr double kMinDeposit = 0.00001;  // m; thinner deposits count as none
 
 PictureCopyHook gCopyHook = nullptr;
 
@@ -109,9 +108,9 @@ void CentreRow(const Geometry& g, int f, std::vector<int>& y) {
 // Node whose deposit colours cell (i, j): its own, else the right
 // neighbour's, else the left one's. Node 0 always uses its own values.
 int SourceNode(const NodeRange& r, int i, int j) {
-  if (gErosionThickness[i][j] >= kMinDeposit || j == 0) return j;
+  if (LayerPresent(gErosionThickness[i][j]) || j == 0) return j;
   const int right = r.Clamp(j + 1);
-  if (gErosionThickness[i][right] >= kMinDeposit) return right;
+  if (LayerPresent(gErosionThickness[i][right])) return right;
   return j - 1;
 }
 
@@ -132,7 +131,7 @@ int FaciesSlot(int code, int current) {
 int CellSlot(int i, int j, int s, int current) {
   const ViewState& v = gView;
   if (v.property == DisplayProperty::Facies) {
-    const int code = (gErosionThickness[i][j] < kMinDeposit && v.layout != PlotLayout::Wheeler) ? gFacies[i][s] : gFacies[i][j];
+    const int code = (gErosionThickness[i][j] < kAbsentThickness && v.layout != PlotLayout::Wheeler) ? gFacies[i][s] : gFacies[i][j];
     return FaciesSlot(code, current);
   }
   if (v.layout == PlotLayout::Wheeler) {

@@ -67,9 +67,8 @@ Section SectionOfView() {
 // 1 where time line f at node n was a surface of deposition: the layer of
 // its step or of the next one has a deposit there.
 int Depositional(int f, int n) {
-  constexpr double kPresent = 0.00001;  // m
-  if (gErosionThickness[f][n] >= kPresent) return 1;
-  return f + 1 < gParams.nframes && gErosionThickness[f + 1][n] >= kPresent;
+  if (LayerPresent(gErosionThickness[f][n])) return 1;
+  return f + 1 < gParams.nframes && LayerPresent(gErosionThickness[f + 1][n]);
 }
 
 void FlushLine(DrawSurface& surface, std::vector<PointI>& points) {

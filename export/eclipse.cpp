@@ -7,7 +7,7 @@
 // 50 m across (J), layer k = 1 .. L is time step f = nframes - k (youngest
 // on top). Corner depths are 2500 - elevation, each corner the mean of the
 // two neighbouring nodes' time lines, exactly as in the IMEX deck. Cells
-// thinner than 0.00001 m (or without porosity) are inactive.
+// thinner than kAbsentThickness (or without porosity) are inactive.
 //
 // Flood, converted from the IMEX SI template (kPa, m, days) to METRIC
 // (bar, m, days): 1 bar = 100 kPa. The IMEX oil is undersaturated in the
@@ -35,7 +35,6 @@
 namespace {
 
 constexpr double kDatum = 2500.0;             // m, depth = kDatum - elevation
-constexpr double kPresentThickness = 0.00001;  // m, thinner cells are inactive
 constexpr double kCellWidth = 50.0;           // m, the one cell across the section
 constexpr double kPerfThickness = 0.1;        // m, perforated only if thicker
 constexpr double kPerfPorosity = 0.05;        // fraction, perforated only if more porous
@@ -112,7 +111,7 @@ double CornerDepth(int f, int column, int neighbour) {
 }
 
 int CellActive(int f, int i) {
-  return gErosionThickness[f][i] >= kPresentThickness && gPoro[f][i] > 0.0;
+  return LayerPresent(gErosionThickness[f][i]) && gPoro[f][i] > 0.0;
 }
 
 int CellPerforable(int f, int i) {
@@ -285,7 +284,7 @@ void WriteGrid(FILE* out, const Section& s) {
                "  'PERMX' 'PERMZ' /\n/\n\nMULTIPLY\n  'PERMZ' 0.1 /\n/\n\n"
                "-- collapsed and inactive cells: connect the cells above and below them\n"
                "PINCH\n  %g 'GAP' 1* 'TOPBOT' 'TOP' /\n\n",
-               kPresentThickness);
+               kAbsentThickness);
 }
 
 double Interpolate(double p, double PvtRow::*field) {

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr double kDatum = 2500.0;            // m above the model's zero; depth = datum - z
-constexpr double kPresence = 0.00001;        // m; thinner cells are written as zero
 constexpr double kPerfThickness = 0.1;       // m
 constexpr double kPerfPorosity = 0.05;       // fraction
 constexpr double kPerfPermeability = 100.0;  // millidarcy
@@ -43,7 +42,8 @@ WellColumn gInjector;
 int WestOf(int i) { return std::max(i - 1, 0); }
 int EastOf(int i) { return std::min(i + 1, static_cast<int>(gParams.nx)); }
 
-int CellPresent(int f, int i) { return gErosionThickness[f][i] >= kPresence; }
+// Absent cells are written as zero.
+int CellPresent(int f, int i) { return LayerPresent(gErosionThickness[f][i]); }
 
 void WriteHeader(FILE* out) {
   const ModelParameters& p = gParams;

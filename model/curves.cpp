@@ -72,16 +72,24 @@ double SineAt(double t, double amplitude, double wavelength, double phase) {
   return amplitude * std::sin(kTwoPi * t / wavelength + kPi * phase);
 }
 
-double SeaLevelAt(double t) {
-  if (CurveInForce(gSeaLevelCurve)) return CurveValueAt(gSeaLevelCurve, t);
+double SeaLevelSine(double t) {
   const ModelParameters& p = gParams;
   return SineAt(t, p.amplitude_sl, p.wavelength_sl, p.phase_sl) + mean_sl;
 }
 
-double SupplyAt(double t) {
-  if (CurveInForce(gSupplyCurve)) return CurveValueAt(gSupplyCurve, t);
+double SupplySine(double t) {
   const ModelParameters& p = gParams;
   return SineAt(t, p.amplitude_ss, p.wavelength_ss, p.phase_ss) + p.minimum_ss;
+}
+
+double SeaLevelAt(double t) {
+  if (CurveInForce(gSeaLevelCurve)) return CurveValueAt(gSeaLevelCurve, t);
+  return SeaLevelSine(t);
+}
+
+double SupplyAt(double t) {
+  if (CurveInForce(gSupplyCurve)) return CurveValueAt(gSupplyCurve, t);
+  return SupplySine(t);
 }
 
 double LowestSeaLevelOfRun() {

@@ -30,11 +30,17 @@ double CurveLowestBetween(const ForcingCurve& curve, double t0, double t1);
 // amplitude * sin(2 pi t / wavelength + pi phase) with the 12-digit 2 pi and
 // pi of the time step: the oscillation of both sines.
 double SineAt(double t, double amplitude, double wavelength, double phase);
-// Sea level (m) at model time t: the curve in force, else the sine
+// The sea-level sine (m) at model time t:
 // amplitude_sl * sin(2 pi t / wavelength_sl + pi phase_sl) + mean_sl.
+double SeaLevelSine(double t);
+// The supply sine (m^2 per time unit) at t:
+// amplitude_ss * sin(2 pi t / wavelength_ss + pi phase_ss) + minimum_ss.
+double SupplySine(double t);
+
+// Sea level (m) at model time t: the curve in force, else SeaLevelSine.
 double SeaLevelAt(double t);
 // Total external supply (m^2 per time unit) at t: the curve in force, else
-// amplitude_ss * sin(2 pi t / wavelength_ss + pi phase_ss) + minimum_ss.
+// SupplySine.
 double SupplyAt(double t);
 // The lowest sea level of the run (0 .. end_of_tms): mean_sl - amplitude_sl
 // for the sine, else the curve's lowest value over the run.

@@ -41,13 +41,9 @@ int InitialSlopeIsFinite() {
 // run. Its argument grows linearly with time, so it is finite throughout
 // when it is finite at both ends (a period of 0 gives nan already at t = 0).
 int SeaLevelIsFinite() {
-  constexpr double kTwoPi = 6.28318530718, kPi = 3.14159265359;  // as the time step uses
-  const ModelParameters& p = gParams;
-  const double ends[] = {0.0, static_cast<double>(p.end_of_tms)};
-  for (double t : ends) {
-    const double level = p.amplitude_sl * std::sin(kTwoPi * t / p.wavelength_sl + kPi * p.phase_sl);
-    if (!std::isfinite(level)) return 0;
-  }
+  const double ends[] = {0.0, static_cast<double>(gParams.end_of_tms)};
+  for (double t : ends)
+    if (!std::isfinite(SeaLevelSine(t))) return 0;
   return 1;
 }
 
@@ -118,6 +114,11 @@ void SetModelDefaults() {
   // Both forcings are their sines.
   gSeaLevelCurve = ForcingCurve{};
   gSupplyCurve = ForcingCurve{};
+}
+
+void SetStartupModelDefaults() {
+  wavebase = 20.0;
+  SetModelDefaults();
 }
 
 // Transport length L (m) of a class of diameter D (micrometres) for a 50 m

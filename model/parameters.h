@@ -51,7 +51,7 @@ struct ModelParameters {
 // parameter file (live settings) and the display settings dialog.
 extern ModelParameters gParams;
 
-extern double wavebase;        // m below sea level; 20, set by the window defaults
+extern double wavebase;        // m below sea level; 20, set by SetStartupModelDefaults
 extern double mean_sl;         // m; 0
 extern double base_thickness;  // m; 100, the base layer under the initial topography
 
@@ -66,6 +66,10 @@ void ApplyEditable(const EditableParameters& edit);
 // The model-dependent view defaults belong to the display and are set by
 // SetViewModelDefaults (display/view.h), which every caller runs next.
 void SetModelDefaults();
+// The model as every start sets it (the program's window creation, the
+// batch tool, tests, benchmarks): the wave base of 20 m, then
+// SetModelDefaults.
+void SetStartupModelDefaults();
 
 // transportLength[c] from gGrSz[c] and dx.
 void ComputeTransportLengths();

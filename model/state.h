@@ -12,6 +12,13 @@
 #include <cstdint>
 #include <shared_mutex>
 
+// A layer thinner than this (m) counts as absent: no deposit in the
+// picture, an empty or inactive cell in the decks and the summary.
+constexpr double kAbsentThickness = 0.00001;
+// 1 when a layer of this thickness counts as present (at least
+// kAbsentThickness).
+inline int LayerPresent(double thickness) { return thickness >= kAbsentThickness; }
+
 // The class thicknesses of every cell in one block of F * N * C doubles,
 // cell (f, n) at (f * N + n) * C: gThGrSz[f][n] is that cell's class
 // vector and gThGrSz[f][n][c] one class, as with a table of tables, but

@@ -28,7 +28,7 @@ constexpr double kBypassScale = 0.2;           // depth scale and offset of the 
 constexpr double kBypassCap = 10;              // upper cap of the bypass exponent x
 constexpr double kBypassFactor = 7.0;          // factor of x in the exponent
 constexpr double kBypassBase = 2.71828283;     // base of the bypass power (9 digits)
-constexpr double kThreshold = 1e-5;            // smallest erosion depth, layer, supply that counts
+constexpr double kThreshold = kAbsentThickness;  // smallest erosion depth and supply that count
 
 int16_t ClampToInner(int n) {
   const int nx = gParams.nx;
@@ -89,7 +89,7 @@ void ErodeNode(int16_t j, int n) {
   // column (possible only at layer 0) r is clamped at 0: the column is
   // removed to its base, and the topography drops only by what was there.
   double r;
-  if (gErosionThickness[partial][n] >= kThreshold)
+  if (LayerPresent(gErosionThickness[partial][n]))
     r = (cum - E) / gErosionThickness[partial][n];
   else
     r = 0;

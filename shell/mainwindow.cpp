@@ -176,7 +176,7 @@ MainWindow::MainWindow() {
   // Window creation, in this order.
   CreateDrawingResources();
   SetWindowDefaults();
-  SetModelDefaults();
+  SetStartupModelDefaults();
   SetViewModelDefaults();
   PrepareRun();
   UpdateRunMenu();

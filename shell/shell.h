@@ -4,7 +4,7 @@
 #pragma once
 
 // The fields the window sets at creation: view interface defaults, run
-// state, delay, imported-wells flag, file-name buffers and the wave base.
+// state, delay, imported-wells flag and file-name buffers.
 void SetWindowDefaults();
 
 // Handles one command id of the menus, the popup menu or the accelerator

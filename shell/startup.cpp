@@ -61,7 +61,6 @@ void SetWindowDefaults() {
   gPictureFileName[0] = '\0';
   gEclipseFileName[0] = '\0';
   gSectionDataFileName[0] = '\0';
-  wavebase = 20.0;
 }
 
 int TarnekMain(int argc, char** argv) {

@@ -14,7 +14,6 @@ int gWellsImported = 0;
 
 namespace {
 
-constexpr double kDepositionThreshold = 1e-5;  // m; thinner changes count as no deposition
 constexpr int kLineBufferSize = 255;          // lines are read 254 characters at a time
 
 int NodeInsideGrid(int node) { return node >= 0 && node <= gParams.nx; }
@@ -28,7 +27,7 @@ void ForEachSample(int node, Sample sample) {
   for (int i = 1; i < gParams.nframes; ++i) {
     double d = gErosionThickness[i][node];
     height += d;
-    if (d > kDepositionThreshold) {
+    if (d > kAbsentThickness) {  // a layer of exactly the threshold is none here
       sample(i, height);
       inRun = 0;
     } else if (!inRun) {

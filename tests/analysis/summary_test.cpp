@@ -44,8 +44,7 @@ class ConstructedSection : public ::testing::Test {
  protected:
   void SetUp() override {
     SetRunHooks(RunHooks{});
-    wavebase = 20.0;
-    SetModelDefaults();
+    SetStartupModelDefaults();
     gParams.nx = 10;
     gParams.end_of_tms = 4 * gParams.dt;
     gParams.wellpositions[0] = 2;
@@ -181,8 +180,7 @@ TEST(DefaultRunSummary, NetToGrossAndVolumesMatchTheCellsTable) {
   MessageBoxRecorder boxes;
   SetRunHooks(RunHooks{});
   SetPropertyPass(ComputeColumnsProperties);
-  wavebase = 20.0;
-  SetModelDefaults();
+  SetStartupModelDefaults();
   ASSERT_TRUE(PrepareRun());
   SimulateRun();
   const std::string path = testing::TempDir() + "summary_cells.csv";

@@ -96,8 +96,7 @@ class RunTracts : public ::testing::Test {
   void SetUp() override {
     SetRunHooks(RunHooks{});
     SetPropertyPass(ComputeColumnsProperties);
-    wavebase = 20.0;
-    SetModelDefaults();
+    SetStartupModelDefaults();
   }
   // Runs from the sine's phase (multiples of pi) for end time units.
   void RunFrom(double phase, int32_t end, double supply) {

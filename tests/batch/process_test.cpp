@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -228,6 +229,38 @@ TEST_F(BatchProcess, ASignalDuringTheRunWritesNothing) {
   EXPECT_TRUE(Has(r.err, "--cells " + at("c.csv") + ": not written")) << r.err;
   EXPECT_EQ(access(at("c.csv").c_str(), F_OK), -1);
   EXPECT_EQ(CountTemporaries(dir_), 0);
+}
+
+// On a terminal the cells table of a run shows its bar as the run does;
+// written to a file or with --quiet, stderr carries no bar.
+TEST_F(BatchProcess, TheCellsTableShowsProgressOnATerminalOnly) {
+  int master = -1;
+  pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string tool = TARNEK_BATCH, cells = at("c.csv"), flag = "--cells";
+    char* argv[] = {tool.data(), flag.data(), cells.data(), nullptr};
+    execv(tool.c_str(), argv);
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the child has closed the terminal
+    shown.append(buffer, static_cast<size_t>(n));
+  }
+  close(master);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+  EXPECT_TRUE(Has(shown, "steps")) << shown;
+  EXPECT_TRUE(Has(shown, "] 401/401 time lines written")) << shown;  // the default run
+  EXPECT_TRUE(Has(shown, "\r[####")) << shown;
+
+  Result r = Run({"--cells", at("c.csv")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(Has(r.err, "time lines written")) << r.err;
 }
 
 }  // namespace

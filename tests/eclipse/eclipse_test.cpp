@@ -29,8 +29,7 @@ namespace fs = std::filesystem;
 
 // A finished run of the model with the defaults, changed by `adjust`.
 void RunModel(const std::function<void()>& adjust = {}) {
-  wavebase = 20.0;
-  SetModelDefaults();
+  SetStartupModelDefaults();
   if (adjust) adjust();
   SetRunHooks(RunHooks{});
   SetPropertyPass(ComputeColumnsProperties);

@@ -71,8 +71,7 @@ int RunCommand(const std::string& command) {
 }
 
 void RunModel(const std::function<void()>& adjust = {}) {
-  wavebase = 20.0;
-  SetModelDefaults();
+  SetStartupModelDefaults();
   if (adjust) adjust();
   SetRunHooks(RunHooks{});
   SetPropertyPass(ComputeColumnsProperties);

@@ -57,8 +57,7 @@ class DefaultRunDeckTest : public DeckTest {
   static void SetUpTestSuite() {
     MessageBoxRecorder quiet;
     SetPropertyPass(ComputeColumnsProperties);
-    SetModelDefaults();
-    wavebase = 20.0;
+    SetStartupModelDefaults();
     ASSERT_EQ(PrepareRun(), 1);
     ASSERT_EQ(WaveBaseTest(), 1);
     ASSERT_EQ(PrepareRun(), 1);

@@ -12,13 +12,6 @@
 #include "tests/model/section_hash.h"
 #include "tests/support/recorder.h"
 
-// The defaults as window creation sets them (wave base from the window
-// defaults, then the model defaults).
-inline void SetStartupModelDefaults() {
-  wavebase = 20.0;
-  SetModelDefaults();
-}
-
 class ModelTest : public ::testing::Test {
  protected:
   void SetUp() override {

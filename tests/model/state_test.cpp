@@ -1,8 +1,14 @@
 // Run preparation, time-line surfaces and the out-of-memory path.
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "model/memory.h"
 #include "tests/model/model_fixture.h"
 
 namespace {
@@ -135,6 +141,66 @@ TEST_F(ModelTest, GridLargerThanMemoryIsRefusedBeforeAllocating) {
   EXPECT_EQ(boxes_.boxes()[0].caption, "Out of Memory");
   EXPECT_NE(boxes_.boxes()[0].text.find("model arrays"), std::string::npos);
   ExpectEverythingFreed();
+}
+
+// The check compares with what this process may still take, not with the
+// machine's total: the refusal names both figures and the limit that gave
+// the smaller one, then what to reduce.
+TEST_F(ModelTest, GridLargerThanTheAvailableMemoryIsRefusedNamingBothFigures) {
+  SetMemoryRoomForTest({1.5e6, "MemAvailable"});
+  EXPECT_EQ(PrepareRun(), 0);  // the default grid needs some 4 MB
+  SetMemoryRoomForTest({});
+  ASSERT_EQ(boxes_.boxes().size(), 1u);
+  const std::string& text = boxes_.boxes()[0].text;
+  EXPECT_NE(text.find(" MB needed; 1.5 MB available, MemAvailable)"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Reduce nx or the number of time lines"), std::string::npos) << text;
+  ExpectEverythingFreed();
+  EXPECT_EQ(PrepareRun(), 1);  // the real figures again
+}
+
+TEST(MemoryRoom, FiguresOfMeminfoAndCgroupFiles) {
+  EXPECT_DOUBLE_EQ(MemAvailableOf("MemTotal:       24000000 kB\nMemFree:  100 kB\n"
+                                  "MemAvailable:    3000000 kB\n"),
+                   3000000.0 * 1024);
+  EXPECT_EQ(MemAvailableOf("MemTotal: 1 kB\n"), 0.0);
+  EXPECT_EQ(CgroupRoomOf("max\n", "123\n"), 0.0);         // no limit
+  EXPECT_EQ(CgroupRoomOf("", ""), 0.0);                     // no file
+  EXPECT_EQ(CgroupRoomOf("9223372036854771712\n", "5"), 0.0);  // v1's "no limit"
+  EXPECT_EQ(CgroupRoomOf("1000000\n", "400000\n"), 600000.0);
+  EXPECT_EQ(CgroupRoomOf("1000\n", "5000\n"), 1.0);        // over the limit: no room
+}
+
+// A process limit (ulimit -v) is one of the limits: in a child under
+// RLIMIT_AS, the room is what the limit leaves.
+TEST(MemoryRoom, AnAddressSpaceLimitCounts) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizers reserve address space beyond any small limit";
+#else
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit;
+    getrlimit(RLIMIT_AS, &limit);
+    std::string status;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmSize:", 7) == 0) status = line + 7;
+      std::fclose(f);
+    }
+    const double used = std::strtod(status.c_str(), nullptr) * 1024;
+    limit.rlim_cur = static_cast<rlim_t>(used + 64e6);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    const MemoryRoom room = AvailableMemory();
+    _exit(std::strcmp(room.limit, "RLIMIT_AS") == 0 && room.bytes > 32e6 && room.bytes < 80e6 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 }  // namespace

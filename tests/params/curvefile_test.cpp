@@ -29,8 +29,7 @@ class Curves : public ::testing::Test {
   void SetUp() override {
     SetRunHooks(RunHooks{});
     SetPropertyPass(ComputeColumnsProperties);
-    wavebase = 20.0;
-    SetModelDefaults();
+    SetStartupModelDefaults();
   }
   void TearDown() override { SetModelDefaults(); }
   MessageBoxRecorder boxes_;

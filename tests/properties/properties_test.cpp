@@ -11,8 +11,7 @@
 namespace {
 
 void DefaultClasses() {
-  wavebase = 20.0;
-  SetModelDefaults();
+  SetStartupModelDefaults();
 }
 
 struct CellCase {

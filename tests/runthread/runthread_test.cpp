@@ -34,8 +34,7 @@ void CountCursor() { ++gWaitCursors; }
 class RunThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wavebase = 20.0;
-    SetModelDefaults();
+    SetStartupModelDefaults();
     gDelay = 0;
     gSteps = gStarts = gFinished = gMenuUpdates = gRefreshes = gWaitCursors = 0;
     RunHooks hooks{};

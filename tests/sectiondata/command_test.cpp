@@ -29,8 +29,7 @@ std::string Head(const fs::path& path, size_t bytes) {
 }
 
 TEST(ExportSectionDataCommand, RefusedBeforeARun) {
-  wavebase = 20.0;
-  SetModelDefaults();
+  SetStartupModelDefaults();
   ASSERT_EQ(PrepareRun(), 1);
   MessageBoxRecorder boxes;
   FileDialogScript dialog;
@@ -42,8 +41,7 @@ TEST(ExportSectionDataCommand, RefusedBeforeARun) {
 }
 
 TEST(ExportSectionDataCommand, DialogTypesAndRememberedName) {
-  wavebase = 20.0;
-  SetModelDefaults();
+  SetStartupModelDefaults();
   SetRunHooks(RunHooks{});
   SetPropertyPass(ComputeColumnsProperties);
   ASSERT_EQ(PrepareRun(), 1);

@@ -49,8 +49,7 @@ class PolygonRecorder : public DrawSurface {
 
 TEST(SectionCorners, VtuCornersAreTheRenderersCorners) {
   MessageBoxRecorder boxes;
-  wavebase = 20.0;
-  SetModelDefaults();
+  SetStartupModelDefaults();
   SetRunHooks(RunHooks{});
   SetPropertyPass(ComputeColumnsProperties);
   ASSERT_EQ(PrepareRun(), 1);

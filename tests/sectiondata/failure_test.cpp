@@ -59,8 +59,7 @@ const Writer kWriters[] = {
 class SectionWriteFailure : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    wavebase = 20.0;
-    SetModelDefaults();
+    SetStartupModelDefaults();
     SetRunHooks(RunHooks{});
     SetPropertyPass(ComputeColumnsProperties);
     ASSERT_EQ(PrepareRun(), 1);

@@ -245,8 +245,7 @@ class ViewThreadTest : public ::testing::Test {
     gRunState = RunIdle;
     gSimDone = 0;
     gDelay = 0;
-    wavebase = 20.0;
-    SetModelDefaults();
+    SetStartupModelDefaults();
     SetViewModelDefaults();
     ASSERT_EQ(PrepareRun(), 1);
     RunHooks hooks{};
