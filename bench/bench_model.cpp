@@ -44,23 +44,23 @@ void BM_DefaultRun(benchmark::State& state) {
   }
   state.counters["cells"] = static_cast<double>(gParams.nframes) * (gParams.nx + 1);
 }
-BENCHMARK(BM_DefaultRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same as the Run command does it: preparation, wave-base test,
-// preparation again, then the run.
+// preparation again (PrepareTestedRun), then the run.
 void BM_DefaultRunWithPreparation(benchmark::State& state) {
   Defaults();
   for (auto _ : state) {
-    if (!PrepareRun() || !WaveBaseTest() || !PrepareRun()) state.SkipWithError("refused");
+    if (!PrepareTestedRun()) state.SkipWithError("refused");
     SimulateRun();
     benchmark::DoNotOptimize(gPerm[gParams.nframes - 1][50]);
   }
 }
-BENCHMARK(BM_DefaultRunWithPreparation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultRunWithPreparation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole road of a run as the Run command and the batch tool take it.
 int PrepareTestAndRun() {
-  if (!PrepareRun() || !WaveBaseTest() || !PrepareRun()) return 0;
+  if (!PrepareTestedRun()) return 0;
   SimulateRun();
   return 1;
 }
@@ -110,8 +110,8 @@ void LargeRun(benchmark::State& state, bool cold) {
 }
 void BM_LargeRun(benchmark::State& state) { LargeRun(state, true); }
 void BM_LargeRunWarm(benchmark::State& state) { LargeRun(state, false); }
-BENCHMARK(BM_LargeRun)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LargeRunWarm)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LargeRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LargeRunWarm)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The cells table of a run of nx = 2000 and 401 time lines (802 401 rows),
 // written to TARNEK_BENCH_DIR (default /tmp); reported per row.
@@ -129,7 +129,7 @@ void BM_CellsTable(benchmark::State& state) {
   std::remove(path.c_str());
   FreeToDefaults();
 }
-BENCHMARK(BM_CellsTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellsTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Cost per cell of the whole road of a run over sizes from 40 thousand to
 // 40 million cells: at a fixed grid of 2001 nodes over 21 .. 20001 time
@@ -154,10 +154,10 @@ void BM_ScalingFixedTimeLines(benchmark::State& state) {
 }
 BENCHMARK(BM_ScalingFixedNodes)
     ->Arg(21)->Arg(201)->Arg(501)->Arg(2001)->Arg(5001)->Arg(20001)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScalingFixedTimeLines)
     ->Arg(102)->Arg(818)->Arg(3276)->Arg(8190)->Arg(32766)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One cell of the property computation, over a spread of mixes.
 void BM_CellProperties(benchmark::State& state) {
