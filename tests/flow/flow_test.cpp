@@ -583,7 +583,7 @@ TEST(FlowPieces, ProducerAndLimitAreTheDecks) {
   std::string deck = ReadFile(dir / kFlowDeckName);
   char line[128];
   std::snprintf(line, sizeof line, "WCONPROD\n  '%s' 'OPEN' 'ORAT' 75.0 4* %.1f /", kFlowProducer,
-                kFlowProducerBhpLimit);
+                FlowProducerBhpLimit());
   EXPECT_NE(deck.find(line), std::string::npos);
 }
 
