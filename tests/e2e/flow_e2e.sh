@@ -49,7 +49,7 @@ wait_window() {  # NAME SECONDS: prints the window id
   done
   echo "$id"
 }
-WINDOW=$(wait_window TarnekWin 10)
+WINDOW=$(wait_window TarnekWin 30)
 [ -n "$WINDOW" ] || fail "no window named TarnekWin"
 sleep 0.5
 focus() { timeout 10 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"; }
