@@ -148,7 +148,7 @@ int CellSlot(int i, int j, int s, int current) {
   }
 }
 
-// Step 10: the tick of node j below the base surface, labelled every 5 nodes.
+// The tick of node j below the base surface, labelled every 5 nodes.
 void DrawBaseTick(DrawSurface& surface, const Geometry& g, int k) {
   const int j = g.range.first + k;
   const double b = gView.layout == PlotLayout::Wheeler ? 0.0 : g.E(0, j) - gView.elevBottom;
@@ -165,7 +165,7 @@ void DrawBaseTick(DrawSurface& surface, const Geometry& g, int k) {
   surface.TextOut(x, TruncToInt(gView.picHeight - ((gView.marginY - 12) + gView.pxPerMetre * b)), label);
 }
 
-// Steps 5 to 9: every cell of rows 1 .. rows - 1.
+// Every cell of rows 1 .. rows - 1, in the colour of the property shown.
 void DrawCells(DrawSurface& surface, const Geometry& g, int rows) {
   const int cells = g.Cells();
   const GridDisplay grid = gView.gridDisplay;
@@ -215,7 +215,7 @@ void DrawCells(DrawSurface& surface, const Geometry& g, int rows) {
   }
 }
 
-// Step 11: the time lines every timelineInterval time lines, node 0 left out.
+// The time lines every timelineInterval time lines, node 0 left out.
 void DrawTimeLines(DrawSurface& surface, const Geometry& g) {
   const int interval = gParams.timelineInterval;
   if (interval <= 0) return;
@@ -242,7 +242,8 @@ void DrawTimeLines(DrawSurface& surface, const Geometry& g) {
   }
 }
 
-// Step 13: white margins; the column x = marginX - 1 is kept.
+// White margins over what the cells drew beyond the plot area; the column
+// x = marginX - 1 is kept.
 void WipeMargins(DrawSurface& surface) {
   const int w = gView.picWidth, h = gView.picHeight;
   surface.FillRect(0, 0, gView.marginX - 1, h, kWhiteBrush);
