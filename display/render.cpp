@@ -165,14 +165,64 @@ void DrawBaseTick(DrawSurface& surface, const Geometry& g, int k) {
   surface.TextOut(x, TruncToInt(gView.picHeight - ((gView.marginY - 12) + gView.pxPerMetre * b)), label);
 }
 
-// Steps 5 to 9: every cell of rows 1 .. rows - 1.
+// A quadrilateral that provably fills no pixel of a picture rows tall: the
+// fill covers the pixels whose centre lies inside, rows whose centre lies
+// between its lowest and highest corner and columns between its leftmost
+// and rightmost one, so a quad of no height or no width (a layer thinner
+// than a pixel row, a node narrower than a pixel column) or one wholly
+// above or below the picture draws nothing. The null pen draws no outline.
+bool DrawsNoPixel(const PointI (&quad)[4], int rows) {
+  int top = quad[0].y, bottom = quad[0].y, left = quad[0].x, right = quad[0].x;
+  for (int c = 1; c < 4; ++c) {
+    top = quad[c].y < top ? quad[c].y : top;
+    bottom = quad[c].y > bottom ? quad[c].y : bottom;
+    left = quad[c].x < left ? quad[c].x : left;
+    right = quad[c].x > right ? quad[c].x : right;
+  }
+  return top == bottom || left == right || bottom <= 0 || top >= rows;
+}
+
+// The fill slot of cell (i, k) in drawing order when cells before it were
+// passed over. A slot that depends on the one before (an unknown facies
+// code keeps the previous cell's fill) is found by walking back through
+// the passed-over cells to one whose slot is its own, or to the last cell
+// drawn, whose slot is kept; before the first cell it is -1, the white
+// brush of the background fill.
+struct SlotTracker {
+  const Geometry& g;
+  int knownRow = 0, knownCell = -1;  // the last cell drawn
+  int slot = -1;                     // its slot
+
+  static constexpr int kBefore = -2;  // CellSlot's answer "the slot of the cell before"
+
+  int SlotOf(int i, int k) const {
+    for (;;) {
+      const int j = g.range.first + k;
+      const int own = CellSlot(i, j, SourceNode(g.range, i, j), kBefore);
+      if (own != kBefore) return own;
+      if (--k < 0) {
+        --i;
+        k = g.Cells() - 1;
+      }
+      if (i < 1) return -1;
+      if (i == knownRow && k == knownCell) return slot;
+    }
+  }
+};
+
+// Steps 5 to 9: every cell of rows 1 .. rows - 1, in that order. On the
+// raster picture, cells that draw no pixel are passed over without a call
+// to the surface; a vector file (EMF, SVG) keeps every cell.
 void DrawCells(DrawSurface& surface, const Geometry& g, int rows) {
+  const bool raster = &surface == static_cast<DrawSurface*>(gPicture);
   const int cells = g.Cells();
   const GridDisplay grid = gView.gridDisplay;
   const bool wheeler = gView.layout == PlotLayout::Wheeler;
+  const int pictureRows = gView.picHeight;
   std::vector<int> below, above;
   if (!wheeler) (grid == GridDisplay::Columns ? CentreRow(g, 0, below) : CornerRow(g, 0, below));
-  int slot = -1;  // the white brush selected by the background fill
+  SlotTracker tracker{g};
+  int selected = -1;  // the slot whose brush the surface has
   surface.SelectPen(kNullPen);
   for (int i = 1; i < rows; ++i) {
     int wBelow = 0, wAbove = 0;
@@ -183,13 +233,6 @@ void DrawCells(DrawSurface& surface, const Geometry& g, int rows) {
       (grid == GridDisplay::Columns ? CentreRow(g, i, above) : CornerRow(g, i, above));
     }
     for (int k = 0; k < cells; ++k) {
-      const int j = g.range.first + k;
-      const int s = SourceNode(g.range, i, j);
-      const int next = CellSlot(i, j, s, slot);
-      if (next != slot) {
-        slot = next;
-        surface.SelectBrush(SlotBrush(slot));
-      }
       const size_t kk = static_cast<size_t>(k);
       const int xl = g.xHalf[kk], xr = g.xHalf[kk + 1];
       PointI quad[4];
@@ -208,6 +251,15 @@ void DrawCells(DrawSurface& surface, const Geometry& g, int rows) {
         quad[1] = {xr, below[kk + 1]};
         quad[2] = {xr, above[kk + 1]};
         quad[3] = {xl, above[kk]};
+      }
+      if (raster && DrawsNoPixel(quad, pictureRows)) continue;
+      const int slot = tracker.SlotOf(i, k);
+      tracker.slot = slot;
+      tracker.knownRow = i;
+      tracker.knownCell = k;
+      if (slot != selected) {
+        selected = slot;
+        surface.SelectBrush(SlotBrush(slot));
       }
       surface.Polygon(quad, 4);
     }
