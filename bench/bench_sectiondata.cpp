@@ -1,13 +1,14 @@
 // Speed and memory of the section-data exports: the NetCDF file of the
 // large run (nx 2000, 20001 time lines) against the time of the run itself,
-// and the extra memory the write needs on top of the model.
+// and the extra memory the write needs on top of the model (the peak of the
+// process during the write less its size before, the model's arrays).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "model/parameters.h"
@@ -22,10 +23,25 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-double PeakRssMB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+// A line "Name:  N kB" of /proc/self/status, in MB.
+double StatusMB(const char* name) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double value = 0;
+  const size_t length = std::strlen(name);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, name, length) == 0) value = std::atof(line + length) / 1024.0;
+  std::fclose(f);
+  return value;
+}
+
+// Starts a new peak: the kernel sets the high-water mark to the present size.
+void ResetPeakRss() {
+  std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  if (!f) return;
+  std::fputs("5", f);
+  std::fclose(f);
 }
 
 // Where the files go: TARNEK_BENCH_DIR, else the system's temporary folder.
@@ -65,7 +81,8 @@ void NetcdfAfterRun(benchmark::State& state, int nx, int endTime, const char* na
     }
     SimulateRun();
     const double run = Seconds(runStart);
-    const double peakAfterRun = PeakRssMB();
+    ResetPeakRss();
+    const double rssBefore = StatusMB("VmRSS:");
     const auto writeStart = Clock::now();
     if (!WriteSectionNetcdf(path.c_str())) state.SkipWithError("write failed");
     const double write = Seconds(writeStart);
@@ -73,7 +90,7 @@ void NetcdfAfterRun(benchmark::State& state, int nx, int endTime, const char* na
     state.counters["run_s"] = run;
     state.counters["write_s"] = write;
     state.counters["write_per_run"] = write / run;
-    state.counters["extra_rss_MB"] = PeakRssMB() - peakAfterRun;
+    state.counters["extra_peak_MB"] = StatusMB("VmHWM:") - rssBefore;
     state.counters["file_MB"] = static_cast<double>(FileBytes(path)) / 1e6;
   }
   state.counters["cells"] = static_cast<double>(gParams.nframes) * (gParams.nx + 1);

@@ -38,19 +38,18 @@ int16_t ClampToInner(int n) {
 }
 
 // Bypass exponent x = (z - sea level) / 0.2 - 0.2, at most 10; the
-// transport length of a class is (base^(7 x) + 1) times its plain length.
-double BypassPower(double z) {
+// transport length of a class is (base^(7 x) + 1) times its plain length:
+// this is that factor, base^(7 x) + 1.
+double BypassFactor(double z) {
   const double depth = z - gSeaLevel;
-  // More than 23 m below sea level x is below -115 and the exponent below
-  // -805, where the power is 0 (below): no need to form x.
-  if (depth < -23.0) return 0;
+  // More than 1.2 m below sea level x is below -6.19 and the power below
+  // 1e-18, less than half the spacing of doubles next to 1: the sum is
+  // exactly 1 (and no need to form x, nor to call pow).
+  if (depth < -1.2) return 1.0;
   double x = depth / kBypassScale - kBypassScale;
   if (x > kBypassCap) x = kBypassCap;
   const double exponent = kBypassFactor * x;
-  // Far below sea level the power is below the smallest double (base^-800
-  // is about 1e-348) and pow returns exactly 0: skip the call.
-  if (exponent < -800) return 0;
-  return Power(kBypassBase, exponent);
+  return Power(kBypassBase, exponent) + 1;
 }
 
 // Step 7 at node n: erode depth E = dt * gSedDetachAll[n] back through the
@@ -124,8 +123,8 @@ int SkipBelow(const double* topo, int n, int lowest, double level) {
 size_t Index(int n, int C) { return static_cast<size_t>(n) * static_cast<size_t>(C); }
 
 // Step 11 from node S to nx: out = in - (dx / R) * in per class, with
-// R = (power + 1) * transportLength. Far below sea level the power is 0 and
-// dx / R the same for every node, so it is formed once.
+// R = (power + 1) * transportLength. Below sea level the factor power + 1
+// soon is exactly 1 and dx / R the same for every node, so it is formed once.
 void CarrySeaward(double* flux, int S, int nx, int C, double dx) {
   double deep[kMaxGrainClasses];
   for (int c = 0; c < C; ++c) {
@@ -133,14 +132,14 @@ void CarrySeaward(double* flux, int S, int nx, int C, double dx) {
     deep[c] = dx / R;
   }
   for (int n = S; n <= nx; ++n) {
-    const double power = BypassPower(gTopo[n] + gdH[n]);
+    const double factor = BypassFactor(gTopo[n] + gdH[n]);
     const double* in = flux + Index(n, C);
     double* out = flux + Index(n + 1, C);
-    if (power == 0) {
+    if (factor == 1.0) {
       for (int c = 0; c < C; ++c) out[c] = in[c] - deep[c] * in[c];
     } else {
       for (int c = 0; c < C; ++c) {
-        const double R = (power + 1) * transportLength[c];
+        const double R = factor * transportLength[c];
         out[c] = in[c] - (dx / R) * in[c];
       }
     }
@@ -158,20 +157,20 @@ void CarrySeaward5(double* flux, int S, int nx, double dx) {
   const double* first = flux + Index(S, 5);
   double f0 = first[0], f1 = first[1], f2 = first[2], f3 = first[3], f4 = first[4];
   for (int n = S; n <= nx; ++n) {
-    const double power = BypassPower(gTopo[n] + gdH[n]);
+    const double factor = BypassFactor(gTopo[n] + gdH[n]);
     double* out = flux + Index(n + 1, 5);
-    if (power == 0) {
+    if (factor == 1.0) {
       f0 = f0 - deep[0] * f0;
       f1 = f1 - deep[1] * f1;
       f2 = f2 - deep[2] * f2;
       f3 = f3 - deep[3] * f3;
       f4 = f4 - deep[4] * f4;
     } else {
-      f0 = f0 - (dx / ((power + 1) * transportLength[0])) * f0;
-      f1 = f1 - (dx / ((power + 1) * transportLength[1])) * f1;
-      f2 = f2 - (dx / ((power + 1) * transportLength[2])) * f2;
-      f3 = f3 - (dx / ((power + 1) * transportLength[3])) * f3;
-      f4 = f4 - (dx / ((power + 1) * transportLength[4])) * f4;
+      f0 = f0 - (dx / (factor * transportLength[0])) * f0;
+      f1 = f1 - (dx / (factor * transportLength[1])) * f1;
+      f2 = f2 - (dx / (factor * transportLength[2])) * f2;
+      f3 = f3 - (dx / (factor * transportLength[3])) * f3;
+      f4 = f4 - (dx / (factor * transportLength[4])) * f4;
     }
     out[0] = f0;
     out[1] = f1;
@@ -326,11 +325,11 @@ void AdvanceTimeStep(int16_t j) {
       B[c] = kSeaShare * B[c];
     }
     for (int n = S - 1; n >= M; --n) {
-      const double power = BypassPower(gTopo[n]);
+      const double factor = BypassFactor(gTopo[n]);
       const double* in = gSedFlux[n];
       double* out = gSedFlux[n - 1];
       for (int c = 0; c < C; ++c) {
-        const double R = (power + 1) * 0.5 * transportLength[c];
+        const double R = factor * 0.5 * transportLength[c];
         out[c] = in[c] - (dx / R) * in[c];
       }
     }

@@ -4,11 +4,13 @@
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libtiff-dev libemf-dev
-  libnetcdf-dev libvtk9-dev libopenmpi-dev openmpi-bin libtomlplusplus-dev libopm-common-dev
+  nlohmann-json3-dev
+  libnetcdf-dev libhdf5-dev zlib1g-dev libvtk9-dev libopenmpi-dev openmpi-bin libtomlplusplus-dev libopm-common-dev
   libgtest-dev libbenchmark-dev fonts-liberation)
 test_packages=(clang libclang-rt-14-dev libtiff-tools libemf2svg-dev emf2svg xvfb xdotool
   x11-utils imagemagick librsvg2-bin libopm-simulators-bin libopm-common-bin
-  python3-opm-common desktop-file-utils netcdf-bin python3-xarray python3-netcdf4 python3-vtk9 python3-meshio)
+  python3-opm-common desktop-file-utils netcdf-bin python3-xarray python3-netcdf4 python3-vtk9 python3-meshio
+  python3-matplotlib)
 
 packages=("${build_packages[@]}")
 if [ "${1:-}" = "--test" ]; then packages+=("${test_packages[@]}"); fi

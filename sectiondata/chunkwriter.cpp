@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kDeflateLevel = 1;  // the level the file's filter records
 constexpr unsigned kMaxThreads = 16;
-constexpr double kNoiseBits = 7.0;  // bits per byte above which a lane is stored
+constexpr double kNoiseBits = 6.0;  // bits per byte above which a lane is stored
 
 struct Geometry {
   int layers;       // nframes - 1
@@ -39,15 +39,30 @@ struct Geometry {
 // at least about 0.27.
 int PropertiesEmpty(int f, int n) { return gPoro[f][n] == 0; }
 
+// Spreads n elements of size bytes over the lanes of a shuffled block of
+// count elements: byte b of element e goes to lanes[b * count + e].
+void ShuffleInto(const unsigned char* in, size_t n, size_t size, unsigned char* lanes, size_t count) {
+  if (size == 8) {  // doubles: each element read once
+    for (size_t e = 0; e < n; ++e) {
+      uint64_t v;
+      std::memcpy(&v, in + 8 * e, 8);
+      for (size_t b = 0; b < 8; ++b) lanes[b * count + e] = static_cast<unsigned char>(v >> (8 * b));
+    }
+    return;
+  }
+  for (size_t b = 0; b < size; ++b)
+    for (size_t e = 0; e < n; ++e) lanes[b * count + e] = in[e * size + b];
+}
+
 int Rows(BulkKind kind, const Geometry& g) { return kind == BulkKind::Elevation ? g.layers + 1 : g.layers; }
 int FirstRow(BulkKind kind) { return kind == BulkKind::Elevation ? 0 : 1; }
 int Classes(BulkKind kind, const Geometry& g) { return kind == BulkKind::ClassThickness ? g.classes : 1; }
 size_t ElementSize(BulkKind kind) { return kind == BulkKind::Facies ? 1 : sizeof(double); }
 int RowChunks(BulkKind kind, const Geometry& g) { return (Rows(kind, g) + g.shape.rows - 1) / g.shape.rows; }
 
-// 1 when a lane of shuffled bytes looks like noise (the low bytes of the
-// mantissas, mixed with a few zeros at most), which deflate would spend
-// much time on for little gain.
+// 1 when a lane of shuffled bytes is mostly noise (the low bytes of the
+// mantissas, with a fifth or so of zeros at most): deflate would spend much
+// time on it for a small gain, so it is stored.
 int LaneIsNoise(const unsigned char* lane, size_t n) {
   uint32_t histogram[256] = {};
   for (size_t i = 0; i < n; ++i) ++histogram[lane[i]];
@@ -94,36 +109,44 @@ struct Job {
 
 // Fills a whole chunk (rows x nodes x classes, row-major) from value(f, n,
 // c); places beyond the section's edge get the fill value.
+// Fills a whole chunk (rows x nodes x classes, row-major) from value(f, n,
+// c), already shuffled: byte b of element k goes to lanes[b * count + k].
+// Places beyond the section's edge get the fill value. Each row is gathered
+// into a small buffer first, then spread over the lanes.
 template <typename T, typename Value>
-void Gather(T* out, const Geometry& g, int classes, int rows, int firstRow, const Job& job, T fill,
-            Value value) {
+void Gather(unsigned char* lanes, const Geometry& g, int classes, int rows, int firstRow, const Job& job,
+            T fill, Value value) {
   const int r0 = job.rowChunk * g.shape.rows, n0 = job.nodeChunk * g.shape.nodes;
-  size_t k = 0;
-  for (int r = r0; r < r0 + g.shape.rows; ++r) {
+  const size_t rowLength = static_cast<size_t>(g.shape.nodes) * static_cast<size_t>(classes);
+  const size_t count = rowLength * static_cast<size_t>(g.shape.rows);
+  std::vector<T> row(rowLength);
+  size_t k0 = 0;
+  for (int r = r0; r < r0 + g.shape.rows; ++r, k0 += rowLength) {
     const int f = firstRow + r;
+    size_t k = 0;
     for (int n = n0; n < n0 + g.shape.nodes; ++n) {
       const bool inside = r < rows && n < g.nodes;
-      for (int c = 0; c < classes; ++c) out[k++] = inside ? value(f, n, c) : fill;
+      for (int c = 0; c < classes; ++c) row[k++] = inside ? value(f, n, c) : fill;
     }
+    ShuffleInto(reinterpret_cast<const unsigned char*>(row.data()), rowLength, sizeof(T), lanes + k0, count);
   }
 }
 
-void GatherChunk(BulkKind kind, const Geometry& g, const Job& job, unsigned char* buffer) {
+void GatherChunk(BulkKind kind, const Geometry& g, const Job& job, unsigned char* lanes) {
   const int rows = Rows(kind, g), first = FirstRow(kind), classes = Classes(kind, g);
-  double* d = reinterpret_cast<double*>(buffer);
   auto property = [&](double** array) {
-    Gather(d, g, 1, rows, first, job, kSectionFill,
+    Gather(lanes, g, 1, rows, first, job, kSectionFill,
            [array](int f, int n, int) { return PropertiesEmpty(f, n) ? kSectionFill : array[f][n]; });
   };
   switch (kind) {
     case BulkKind::Elevation:
-      Gather(d, g, 1, rows, first, job, 0.0, [](int f, int n, int) { return gStratFrame[f][n]; });
+      Gather(lanes, g, 1, rows, first, job, 0.0, [](int f, int n, int) { return gStratFrame[f][n]; });
       break;
     case BulkKind::Thickness:
-      Gather(d, g, 1, rows, first, job, 0.0, [](int f, int n, int) { return gErosionThickness[f][n]; });
+      Gather(lanes, g, 1, rows, first, job, 0.0, [](int f, int n, int) { return gErosionThickness[f][n]; });
       break;
     case BulkKind::Facies:
-      Gather(reinterpret_cast<int8_t*>(buffer), g, 1, rows, first, job, int8_t{0},
+      Gather(lanes, g, 1, rows, first, job, int8_t{0},
              [](int f, int n, int) { return static_cast<int8_t>(gFacies[f][n]); });
       break;
     case BulkKind::Median: property(gMedian); break;
@@ -131,20 +154,19 @@ void GatherChunk(BulkKind kind, const Geometry& g, const Job& job, unsigned char
     case BulkKind::Porosity: property(gPoro); break;
     case BulkKind::Permeability: property(gPerm); break;
     case BulkKind::ClassThickness:
-      Gather(d, g, classes, rows, first, job, 0.0, [](int f, int n, int c) { return gThGrSz[f][n][c]; });
+      Gather(lanes, g, classes, rows, first, job, 0.0, [](int f, int n, int c) { return gThGrSz[f][n][c]; });
       break;
     case BulkKind::Erosion:
-      Gather(d, g, 1, rows, first, job, kSectionFill, [](int j, int n, int) {
+      Gather(lanes, g, 1, rows, first, job, kSectionFill, [](int j, int n, int) {
         return j <= gStepData.steps ? StepErosion(j, n) : kSectionFill;
       });
       break;
   }
 }
 
-// One chunk in flight: its raw values, their shuffled bytes and the
-// deflated stream that is written.
+// One chunk in flight: the deflated stream that is written.
 struct Slot {
-  std::vector<unsigned char> raw, shuffled, packed;
+  std::vector<unsigned char> packed;
   size_t packedSize = 0;
   int ready = 0;
   int failed = 0;
@@ -164,7 +186,7 @@ class ChunkPipeline {
     unsigned threads = std::thread::hardware_concurrency();
     threads = std::clamp(threads, 1u, kMaxThreads);
     threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max<size_t>(jobs_.size(), 1)));
-    slots_.resize(2 * threads);
+    slots_.resize(threads + threads / 2 + 1);
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t) workers.emplace_back([this] { Work(); });
     int ok = 1;
@@ -192,6 +214,7 @@ class ChunkPipeline {
 
  private:
   void Work() {
+    std::vector<unsigned char> shuffled;  // the chunk's bytes, shuffled
     for (;;) {
       size_t i;
       {
@@ -201,7 +224,7 @@ class ChunkPipeline {
         i = next_++;
       }
       Slot& slot = slots_[i % slots_.size()];
-      const int failed = Pack(jobs_[i], slot);
+      const int failed = Pack(jobs_[i], slot, shuffled);
       std::lock_guard<std::mutex> lock(mutex_);
       slot.failed = failed;
       slot.ready = 1;
@@ -210,18 +233,16 @@ class ChunkPipeline {
   }
 
   // 0 when the chunk is ready to write, 1 when it could not be compressed.
-  int Pack(const Job& job, Slot& slot) {
+  int Pack(const Job& job, Slot& slot, std::vector<unsigned char>& shuffled) {
     const BulkKind kind = variables_[job.variable].kind;
     const size_t size = ElementSize(kind);
     const size_t count = static_cast<size_t>(g_.shape.rows) * static_cast<size_t>(g_.shape.nodes) *
                          static_cast<size_t>(Classes(kind, g_));
     const size_t bytes = count * size;
-    slot.raw.resize(bytes);
-    slot.shuffled.resize(bytes);
-    GatherChunk(kind, g_, job, slot.raw.data());
-    ShuffleBytes(slot.raw.data(), slot.shuffled.data(), count, size);
+    shuffled.resize(bytes);
+    GatherChunk(kind, g_, job, shuffled.data());
     slot.packed.resize(compressBound(static_cast<uLong>(bytes)) + 64 * size);
-    slot.packedSize = DeflateLanes(slot.shuffled.data(), count, size, slot.packed);
+    slot.packedSize = DeflateLanes(shuffled.data(), count, size, slot.packed);
     return slot.packedSize == 0 ? 1 : 0;
   }
 
@@ -250,16 +271,7 @@ ChunkShape SectionChunkShape(int rows, int nodes) {
 }
 
 void ShuffleBytes(const unsigned char* in, unsigned char* out, size_t n, size_t size) {
-  if (size == 8) {  // doubles: each element read once, its bytes to eight lanes
-    for (size_t e = 0; e < n; ++e) {
-      uint64_t v;
-      std::memcpy(&v, in + 8 * e, 8);
-      for (size_t b = 0; b < 8; ++b) out[b * n + e] = static_cast<unsigned char>(v >> (8 * b));
-    }
-    return;
-  }
-  for (size_t b = 0; b < size; ++b)
-    for (size_t e = 0; e < n; ++e) out[b * n + e] = in[e * size + b];
+  ShuffleInto(in, n, size, out, n);
 }
 
 int WriteBulkVariables(const char* path, const BulkVariable* variables, int count, ChunkShape shape,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/atomicsave.h"
+#include "model/curves.h"
 #include "model/parameters.h"
 #include "model/state.h"
 #include "model/stepdata.h"
@@ -153,6 +154,11 @@ void WriteGlobalAttributes(NcFile& nc) {
       Double(nc, NC_GLOBAL, p.name, p.value);
     Text(nc, NC_GLOBAL, (std::string(p.name) + "_units").c_str(), p.units);
   }
+  // The forcing in force: the sine (its parameters above) or a curve file.
+  Text(nc, NC_GLOBAL, "sea_level_forcing", CurveInForce(gSeaLevelCurve) ? "curve file" : "sine");
+  if (CurveInForce(gSeaLevelCurve)) Text(nc, NC_GLOBAL, "sea_level_curve", gSeaLevelCurve.path.c_str());
+  Text(nc, NC_GLOBAL, "supply_forcing", CurveInForce(gSupplyCurve) ? "curve file" : "sine");
+  if (CurveInForce(gSupplyCurve)) Text(nc, NC_GLOBAL, "supply_curve", gSupplyCurve.path.c_str());
   int wells[3];
   double wellX[3];
   for (int w = 0; w < 3; ++w) {
@@ -163,6 +169,10 @@ void WriteGlobalAttributes(NcFile& nc) {
   Text(nc, NC_GLOBAL, "well_positions_units", "node");
   if (nc.Ok()) nc.Check(nc_put_att_double(nc.id, NC_GLOBAL, "well_x", NC_DOUBLE, 3, wellX));
   Text(nc, NC_GLOBAL, "well_x_units", "m");
+  // A forcing read from a curve file names it; sea_level and supply hold its
+  // values at every step (the sine parameters above then were not used).
+  if (CurveInForce(gSeaLevelCurve)) Text(nc, NC_GLOBAL, "sea_level_curve_file", gSeaLevelCurve.path.c_str());
+  if (CurveInForce(gSupplyCurve)) Text(nc, NC_GLOBAL, "supply_curve_file", gSupplyCurve.path.c_str());
 }
 
 // Integer index coordinates first .. first + count - 1.
@@ -204,11 +214,16 @@ void DefineFile(NcFile& nc, SmallVariables& s) {
   nc.Check(nc_def_dim(nc.id, "step", static_cast<size_t>(layers), &nc.dimStep));
   const int T = nc.dimTimeLine, L = nc.dimLayer, N = nc.dimNode, C = nc.dimClass, S = nc.dimStep;
 
-  s.timeLine = DefineVariable(nc, {"time_line", NC_INT, {T}, nullptr, "time line index (0 is the initial topography)", nullptr, 0}, nullptr);
-  s.layer = DefineVariable(nc, {"layer", NC_INT, {L}, nullptr, "layer index (layer j lies between time lines j-1 and j)", nullptr, 0}, nullptr);
-  s.node = DefineVariable(nc, {"node", NC_INT, {N}, nullptr, "grid node index, 0 at the landward end", nullptr, 0}, nullptr);
-  s.grainClass = DefineVariable(nc, {"grain_class", NC_INT, {C}, nullptr, "grain-size class index, coarsest first", nullptr, 0}, nullptr);
-  s.step = DefineVariable(nc, {"step", NC_INT, {S}, nullptr, "time step index (step j builds time line j)", nullptr, 0}, nullptr);
+  s.timeLine = DefineVariable(nc, {"time_line", NC_INT, {T}, nullptr, "time line", nullptr, 0}, nullptr);
+  Text(nc, s.timeLine, "comment", "time line 0 is the initial topography; time line j the surface after step j");
+  s.layer = DefineVariable(nc, {"layer", NC_INT, {L}, nullptr, "layer", nullptr, 0}, nullptr);
+  Text(nc, s.layer, "comment", "layer j is the deposit of step j and lies between time lines j-1 and j");
+  s.node = DefineVariable(nc, {"node", NC_INT, {N}, nullptr, "node", nullptr, 0}, nullptr);
+  Text(nc, s.node, "comment", "grid node index, 0 at the landward end");
+  s.grainClass = DefineVariable(nc, {"grain_class", NC_INT, {C}, nullptr, "grain-size class", nullptr, 0}, nullptr);
+  Text(nc, s.grainClass, "comment", "class index, coarsest first");
+  s.step = DefineVariable(nc, {"step", NC_INT, {S}, nullptr, "time step", nullptr, 0}, nullptr);
+  Text(nc, s.step, "comment", "step j builds time line j");
   s.x = DefineVariable(nc, {"x", NC_DOUBLE, {N}, "m", "distance from the landward end of the section", nullptr, 0}, nullptr);
   Text(nc, s.x, "axis", "X");
   s.time = DefineVariable(nc, {"time", NC_DOUBLE, {T}, "year", "model time of the time line", nullptr, 0}, nullptr);
@@ -233,11 +248,11 @@ void DefineFile(NcFile& nc, SmallVariables& s) {
   v = DefineVariable(nc, {"median_grain_size", NC_DOUBLE, {L, N}, "um", "median grain size", nullptr, 1}, rowChunks);
   Text(nc, v, "comment", emptyNote);
   Text(nc, v, "coordinates", cellCoordinates);
-  v = DefineVariable(nc, {"sorting", NC_DOUBLE, {L, N}, "1", "sorting: standard deviation of the grain-size distribution in phi units", nullptr, 1}, rowChunks);
-  Text(nc, v, "comment", emptyNote);
+  v = DefineVariable(nc, {"sorting", NC_DOUBLE, {L, N}, "1", "sorting (phi)", nullptr, 1}, rowChunks);
+  Text(nc, v, "comment", (std::string("standard deviation of the grain-size distribution in phi units; ") + emptyNote).c_str());
   Text(nc, v, "coordinates", cellCoordinates);
-  v = DefineVariable(nc, {"porosity", NC_DOUBLE, {L, N}, "1", "porosity (fraction of bulk volume)", nullptr, 1}, rowChunks);
-  Text(nc, v, "comment", emptyNote);
+  v = DefineVariable(nc, {"porosity", NC_DOUBLE, {L, N}, "1", "porosity", nullptr, 1}, rowChunks);
+  Text(nc, v, "comment", (std::string("fraction of bulk volume; ") + emptyNote).c_str());
   Text(nc, v, "coordinates", cellCoordinates);
   v = DefineVariable(nc, {"permeability", NC_DOUBLE, {L, N}, "millidarcy", "permeability", nullptr, 1}, rowChunks);
   Text(nc, v, "comment", emptyNote);

@@ -44,6 +44,8 @@ enum CommandId {
   CmdExportSectionData = 11877,
   CmdFlowSimulation = 11881,
   CmdResume = 11890,
+  CmdSystemsTract = 11910,
+  CmdSectionSummary = 11911,
   CmdPopupZoomFull = 21842,
   CmdPopupZoomOut = 21843,
   CmdPopupZoomIn = 21844,

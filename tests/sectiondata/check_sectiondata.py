@@ -3,6 +3,7 @@
 .vtu) and compares every cell with the batch tool's cells table.
 
 usage: check_sectiondata.py TARNEK_BATCH WORKDIR [PARAMS.tpf]
+                            [--sea-level CURVE.csv] [--supply CURVE.csv]
 """
 import math
 import os
@@ -28,11 +29,13 @@ def check(condition, message):
         fail(message)
 
 
-def run_batch(tool, work, params):
+def run_batch(tool, work, params, curves):
     cells, nc, vtu = (os.path.join(work, name) for name in ("cells.csv", "section.nc", "section.vtu"))
     args = [tool, "--quiet", "--cells", cells, "--netcdf", nc, "--vtk", vtu]
     if params:
         args += ["--params", params]
+    for option, path in curves.items():
+        args += [option, path]
     subprocess.run(args, check=True, timeout=120)
     return cells, nc, vtu
 
@@ -66,7 +69,23 @@ def same(a, b, what):
            b[tuple(bad[0])] if len(bad) else 0))
 
 
-def check_netcdf(path, cells):
+def read_curve(path):
+    points = np.genfromtxt(path, delimiter=",", comments="#", skip_header=0, invalid_raise=False)
+    points = points[~np.isnan(points).any(axis=1)]
+    return points[:, 0], points[:, 1]
+
+
+def expected_supply(total):
+    """The supply a step adds: each class its fifth, under 1e-5 none, summed."""
+    share = total * (1.0 / 5)
+    share = np.where(share >= 1e-5, share, 0.0)
+    added = np.zeros_like(total)
+    for _ in range(5):
+        added = added + share
+    return added
+
+
+def check_netcdf(path, cells, curves):
     header = subprocess.run(["ncdump", "-h", path], check=True, capture_output=True, text=True).stdout
     for text in (':Conventions = "CF-1.8"', "time_line = %d" % cells["elevation"].shape[0],
                  "layer = %d" % (cells["elevation"].shape[0] - 1), "node = %d" % cells["elevation"].shape[1],
@@ -114,11 +133,21 @@ def check_netcdf(path, cells):
     a, wl, ph = ds.attrs["amplitude_sl"], ds.attrs["wavelength_sl"], ds.attrs["phase_sl"]
     t = ds.step_time.values
     same(t, np.arange(1, frames) * float(dt), "step_time")
-    sine = a * np.sin(6.28318530718 * t / wl + 3.14159265359 * ph)
-    check(np.allclose(ds.sea_level.values, sine, rtol=0, atol=1e-12), "sea_level is not the sine of each step")
-    supply = ds.attrs["amplitude_ss"] * np.sin(6.28318530718 * t / ds.attrs["wavelength_ss"]
-                                               + 3.14159265359 * ds.attrs["phase_ss"]) + ds.attrs["minimum_ss"]
-    check(np.allclose(ds.supply.values, supply, rtol=1e-12, atol=0), "supply is not the sine of each step")
+    if "--sea-level" in curves:
+        level = np.interp(t, *read_curve(curves["--sea-level"]))
+        check(ds.attrs["sea_level_forcing"] == "curve file", "sea_level_forcing")
+        check(ds.attrs["sea_level_curve"].endswith(os.path.basename(curves["--sea-level"])), "sea_level_curve")
+    else:
+        level = a * np.sin(6.28318530718 * t / wl + 3.14159265359 * ph)
+        check(ds.attrs["sea_level_forcing"] == "sine", "sea_level_forcing")
+    check(np.allclose(ds.sea_level.values, level, rtol=0, atol=1e-12), "sea_level is not what each step used")
+    if "--supply" in curves:
+        total = np.interp(t, *read_curve(curves["--supply"]))
+    else:
+        total = ds.attrs["amplitude_ss"] * np.sin(6.28318530718 * t / ds.attrs["wavelength_ss"]
+                                                  + 3.14159265359 * ds.attrs["phase_ss"]) + ds.attrs["minimum_ss"]
+    check(np.allclose(ds.supply.values, expected_supply(total), rtol=1e-12, atol=0),
+          "supply is not what each step used")
     shore, wave = ds.shoreline_node.values, ds.wave_base_node.values
     nx = ds.attrs["nx"]
     check(((shore >= 1) & (shore <= nx - 1) & (wave >= shore - 1) & (wave <= nx - 1)).all(), "shoreline/wave base")
@@ -138,6 +167,19 @@ def check_netcdf(path, cells):
         check(chunks != "contiguous" and chunks[0] <= 512 and chunks[1] <= 128, "%s chunks %r" % (name, chunks))
     check(np.array_equal(raw["porosity"][5, :].filled(np.nan), ds.porosity.values[5], equal_nan=True), "layer read")
     raw.close()
+
+
+def check_readme_example(path, work):
+    """The README's three lines, as a user runs them, drawing into a PNG."""
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    ds = xr.open_dataset(path)
+    ds.porosity.plot()
+    picture = os.path.join(work, "porosity.png")
+    plt.savefig(picture)
+    plt.close("all")
+    check(os.path.getsize(picture) > 10000, "the README's porosity plot is empty")
 
 
 def check_vtu(path, cells, dx, dt):
@@ -183,15 +225,20 @@ def check_vtu(path, cells, dx, dt):
 
 
 def main():
-    tool, work = sys.argv[1], sys.argv[2]
-    params = sys.argv[3] if len(sys.argv) > 3 else None
+    tool, work, rest = sys.argv[1], sys.argv[2], sys.argv[3:]
+    curves = {}
+    while len(rest) >= 2 and rest[-2] in ("--sea-level", "--supply"):
+        curves[rest[-2]] = rest[-1]
+        rest = rest[:-2]
+    params = rest[0] if rest else None
     os.makedirs(work, exist_ok=True)
-    cells_path, nc, vtu = run_batch(tool, work, params)
+    cells_path, nc, vtu = run_batch(tool, work, params, curves)
     cells = read_cells(cells_path)
-    check_netcdf(nc, cells)
+    check_netcdf(nc, cells, curves)
+    check_readme_example(nc, work)
     ds = xr.open_dataset(nc)
     check_vtu(vtu, cells, ds.attrs["dx"], ds.attrs["dt"])
-    print("ok: %d cells, %s" % (cells["elevation"].size, params or "defaults"))
+    print("ok: %d cells, %s %s" % (cells["elevation"].size, params or "defaults", " ".join(curves.values())))
 
 
 if __name__ == "__main__":
