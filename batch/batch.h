@@ -1,5 +1,6 @@
 // The batch tool: options, the run, and one writer per output.
 #pragma once
+#include "analysis/summary.h"
 
 struct BatchOptions {
   const char* paramsFile = nullptr;      // --params FILE.tpf
@@ -14,6 +15,10 @@ struct BatchOptions {
   const char* netcdfFile = nullptr;      // --netcdf FILE.nc
   const char* vtkFile = nullptr;         // --vtk FILE.vtu
   const char* flowDir = nullptr;         // --flow DIR: deck, OPM Flow run, flow-summary.csv
+  const char* summaryFile = nullptr;     // --summary FILE.json, the section summary
+  const char* trajectoryFile = nullptr;  // --trajectory FILE.csv
+  const char* netRule = nullptr;         // --net sand|permeability|porosity|all
+  SummaryOptions cutoffs;                // --net, --grain-cutoff, --perm-cutoff, --poro-cutoff
   const char* property = "grain";        // --property grain|sorting|permeability|porosity|facies|systems-tract
   const char* layout = "normal";         // --layout normal|flattened-top|flattened-base|wheeler
   const char* grid = "cornerpoints";     // --grid cornerpoints|columns|none
@@ -41,6 +46,9 @@ int RunBatch(const BatchOptions& options);
 // Writers, each returning 1 on success and 0 after reporting the failure.
 int WriteCellsTable(const char* path);
 int WriteBatchPicture(const BatchOptions& options);
+// --summary FILE.json and --trajectory FILE.csv of the finished section.
+int WriteBatchSummary(const BatchOptions& options);
+int WriteBatchTrajectory(const BatchOptions& options);
 // --flow DIR: OPM Flow on the finished section, the final figures on stderr.
 int RunBatchFlow(const BatchOptions& options);
 

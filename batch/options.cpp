@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "analysis/summarytext.h"
 #include "batch/batch.h"
 
 namespace {
@@ -43,6 +44,15 @@ int IsPictureType(const char* path) {
   return 0;
 }
 
+// A cutoff value: a whole number text between lowest and highest.
+int ParseCutoff(const char* text, double lowest, double highest, double& value) {
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(v >= lowest && v <= highest)) return 0;
+  value = v;
+  return 1;
+}
+
 int UsageError(const char* what, const char* value) {
   std::fprintf(stderr, "tarnek-batch: %s%s%s\n", what, value ? ": " : "", value ? value : "");
   return 0;
@@ -67,6 +77,14 @@ const char* BatchUsage() {
          "  --vtk FILE.vtu           write the section as a VTK unstructured grid (ParaView)\n"
          "  --flow DIR               write the OPM Flow deck into DIR, run flow there, write\n"
          "                           DIR/flow-summary.csv and the final figures to stderr\n"
+         "  --summary FILE.json      write the section summary: net-to-gross, volumes per facies\n"
+         "                           and systems tract, statistics, sand bodies, key surfaces and\n"
+         "                           the trajectory and tract of every step\n"
+         "  --trajectory FILE.csv    write the shoreline trajectory and tract of every step\n"
+         "  --net NAME               what counts as net: sand (default), permeability, porosity, all\n"
+         "  --grain-cutoff UM        sand from this median grain size (default 62.5)\n"
+         "  --perm-cutoff MD         net by permeability from this value (default 1000)\n"
+         "  --poro-cutoff FRACTION   net by porosity from this value (default 0.36)\n"
          "  --property NAME          grain (default), sorting, permeability, porosity, facies,\n"
          "                           systems-tract\n"
          "  --layout NAME            normal (default), flattened-top, flattened-base, wheeler\n"
@@ -97,12 +115,30 @@ int ParseBatchOptions(int argc, char** argv, BatchOptions& options) {
         {"--imex", &options.imexFile},       {"--eclipse", &options.eclipseFile},
         {"--picture", &options.pictureFile}, {"--flow", &options.flowDir},
         {"--netcdf", &options.netcdfFile},   {"--vtk", &options.vtkFile},
+        {"--summary", &options.summaryFile}, {"--trajectory", &options.trajectoryFile},
+        {"--net", &options.netRule},
         {"--property", &options.property},
         {"--layout", &options.layout},       {"--grid", &options.grid},
     };
     const char* sizeText = nullptr;
     const char** target = nullptr;
     if (std::strcmp(arg, "--size") == 0) target = &sizeText;
+    struct {
+      const char* name;
+      double* target;
+      double lowest, highest;
+    } const cutoffs[] = {
+        {"--grain-cutoff", &options.cutoffs.grainCutoff, 0.0, 1e6},
+        {"--perm-cutoff", &options.cutoffs.permCutoff, 0.0, 1e12},
+        {"--poro-cutoff", &options.cutoffs.poroCutoff, 0.0, 1.0},
+    };
+    const char* cutoffText = nullptr;
+    const auto* cutoff = &cutoffs[0];
+    for (const auto& c : cutoffs)
+      if (std::strcmp(arg, c.name) == 0) {
+        target = &cutoffText;
+        cutoff = &c;
+      }
     for (const auto& option : valued)
       if (std::strcmp(arg, option.name) == 0) target = option.target;
     if (!target) return UsageError("unknown option", arg);
@@ -110,7 +146,12 @@ int ParseBatchOptions(int argc, char** argv, BatchOptions& options) {
     *target = argv[++i];
     if (sizeText && !ParseSize(sizeText, options.width, options.height))
       return UsageError("--size takes WIDTHxHEIGHT, each 200 to 20000", sizeText);
+    if (cutoffText && !ParseCutoff(cutoffText, cutoff->lowest, cutoff->highest, *cutoff->target))
+      return UsageError("a cutoff takes a number in range (grain 0 to 1e6 um, permeability 0 to 1e12 mD, porosity 0 to 1)",
+                        cutoffText);
   }
+  if (options.netRule && !NetRuleFromName(options.netRule, options.cutoffs.netRule))
+    return UsageError("--net takes sand, permeability, porosity or all", options.netRule);
   if (!IsOneOf(options.property, kProperties)) return UsageError("unknown property", options.property);
   if (!IsOneOf(options.layout, kLayouts)) return UsageError("unknown layout", options.layout);
   if (!IsOneOf(options.grid, kGrids)) return UsageError("unknown grid", options.grid);

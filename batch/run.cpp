@@ -57,7 +57,7 @@ struct Output {
 };
 
 struct Outputs {
-  Output list[12];
+  Output list[16];
   int count = 0;
   void Add(const char* option, const char* path) {
     if (path && count < static_cast<int>(sizeof list / sizeof list[0])) list[count++] = {option, path};
@@ -79,6 +79,8 @@ Outputs ListOutputs(const BatchOptions& o) {
   outputs.Add("--picture", o.pictureFile);
   outputs.Add("--netcdf", o.netcdfFile);
   outputs.Add("--vtk", o.vtkFile);
+  outputs.Add("--summary", o.summaryFile);
+  outputs.Add("--trajectory", o.trajectoryFile);
   outputs.Add("--flow", o.flowDir);
   return outputs;
 }
@@ -128,6 +130,8 @@ void WriteRunOutputs(Outputs& outputs, const BatchOptions& options) {
   WriteOutput(outputs.Find("--picture"), WriteBatchPicture, options);
   WriteOutput(outputs.Find("--netcdf"), WriteNetcdf, options);
   WriteOutput(outputs.Find("--vtk"), WriteVtk, options);
+  WriteOutput(outputs.Find("--summary"), WriteBatchSummary, options);
+  WriteOutput(outputs.Find("--trajectory"), WriteBatchTrajectory, options);
   WriteOutput(outputs.Find("--flow"), RunBatchFlow, options);
 }
 

@@ -2,8 +2,8 @@
 // 1, 2, 4 and all cores (members per second; parallel efficiency against
 // one worker is members/s over jobs times the one-worker rate), the same
 // under mpirun -n 4, one default member alone, and what the coordinator
-// costs per member (its own CPU time, and the round trip of a member that
-// does no time step).
+// costs per member (the round trip of a member that does no time step, and
+// the coordinator's own CPU time).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -63,20 +63,20 @@ int RunInProcess(const std::string& plan, const std::string& out, int jobs) {
 void BM_Ensemble(benchmark::State& state) {
   const std::string plan = DefaultPlan();
   const int jobs = static_cast<int>(state.range(0));
-  double coordinatorCpu = 0;
+  double workerCpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const std::string out = FreshOut();
     state.ResumeTiming();
-    const double cpu = CpuSeconds(RUSAGE_SELF);
+    const double cpu = CpuSeconds(RUSAGE_CHILDREN);
     if (RunInProcess(plan, out, jobs) != 0) state.SkipWithError("the ensemble failed");
-    coordinatorCpu += CpuSeconds(RUSAGE_SELF) - cpu;
+    workerCpu += CpuSeconds(RUSAGE_CHILDREN) - cpu;
   }
-  state.counters["members/s"] =
-      benchmark::Counter(static_cast<double>(kMembers) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
-  state.counters["coordinator_us/member"] =
-      1e6 * coordinatorCpu / (static_cast<double>(kMembers) * static_cast<double>(state.iterations()));
+  const double members = static_cast<double>(kMembers) * static_cast<double>(state.iterations());
+  state.counters["members/s"] = benchmark::Counter(members, benchmark::Counter::kIsRate);
+  // The workers' CPU time per member: what the members cost whatever the
+  // machine's load; against one worker it shows what parallel running adds.
+  state.counters["worker_cpu_ms/member"] = 1e3 * workerCpu / members;
 }
 BENCHMARK(BM_Ensemble)
     ->Arg(1)->Arg(2)->Arg(4)->Arg(static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)))
@@ -121,29 +121,36 @@ void BM_DefaultMember(benchmark::State& state) {
 }
 BENCHMARK(BM_DefaultMember)->Unit(benchmark::kMillisecond);
 
-// The coordinator's round trip: members that run no time step, on one
-// worker, so that every member waits for the hand-out and the result. The
-// time per member is the difference between 1000 and 100 members over 900,
-// which leaves out the start and the final files.
-void BM_CoordinatorRoundTrip(benchmark::State& state) {
+// The coordinator's cost per member: members that run no time step, 1000
+// and 100 of them, the difference over 900, which leaves out the start and
+// the final files. On one worker every member waits for the hand-out and the
+// result (the round trip); the coordinator's own CPU time is measured on
+// four workers.
+void BM_Coordinator(benchmark::State& state) {
+  const int jobs = static_cast<int>(state.range(0));
   const std::string plan1000 = DefaultPlan(0);
   const std::string plan100 = plan1000 + ".100.toml";
   std::ofstream(plan100) << "members = 100\n[parameters]\nphase_ss = [0.0]\nend_of_tms = [0]\n";
-  double perMember = 0;
+  double wall = 0, cpu = 0;
   for (auto _ : state) {
-    double seconds[2];
+    double seconds[2], own[2];
     int k = 0;
     for (const std::string* plan : {&plan100, &plan1000}) {
       const std::string out = FreshOut();
       const auto start = std::chrono::steady_clock::now();
-      if (RunInProcess(*plan, out, 1) != 0) state.SkipWithError("the ensemble failed");
+      const double cpu0 = CpuSeconds(RUSAGE_SELF);
+      if (RunInProcess(*plan, out, jobs) != 0) state.SkipWithError("the ensemble failed");
+      own[k] = CpuSeconds(RUSAGE_SELF) - cpu0;
       seconds[k++] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    perMember += (seconds[1] - seconds[0]) / 900;
+    wall += (seconds[1] - seconds[0]) / 900;
+    cpu += (own[1] - own[0]) / 900;
   }
-  state.counters["us/member"] = 1e6 * perMember / static_cast<double>(state.iterations());
+  const double n = static_cast<double>(state.iterations());
+  state.counters["wall_us/member"] = 1e6 * wall / n;
+  state.counters["coordinator_cpu_us/member"] = 1e6 * cpu / n;
 }
-BENCHMARK(BM_CoordinatorRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
+BENCHMARK(BM_Coordinator)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A member's run, as `tarnek-batch --params` would run its parameters: the
-// dialog's OK applies them (wells kept inside the grid), the run is
-// prepared, the wave base tested, prepared again and simulated. The
+// dialog's OK applies them (wells kept inside the grid) and prepares the
+// run, the wave base is tested and the run simulated. The
 // model's refusals arrive as message boxes; the first is the member's
 // refusal message.
 #include "ensemble/member.h"
@@ -8,6 +8,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -140,6 +145,29 @@ int WriteMemberFiles(const EnsemblePlan& plan, int64_t member, const std::string
   return 1;
 }
 
+// OPM Flow on the member's section, ended by a watchdog after `seconds`
+// (a member whose deck makes flow crawl must not hold its worker for
+// ever). 1 on success; timedOut says whether the watchdog ended it.
+int RunFlowWithLimit(const char* dir, FlowResult* result, int seconds, int* timedOut) {
+  std::atomic<int> cancel{0};
+  std::mutex mutex;
+  std::condition_variable finishedChanged;
+  bool finished = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!finishedChanged.wait_for(lock, std::chrono::seconds(seconds), [&] { return finished; })) cancel = 1;
+  });
+  const int ok = RunFlowOnSectionWith(dir, result, nullptr, nullptr, &cancel);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    finished = true;
+  }
+  finishedChanged.notify_all();
+  watchdog.join();
+  *timedOut = !ok && cancel.load();
+  return ok;
+}
+
 std::string OneLine(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
   std::replace(text.begin(), text.end(), '\r', ' ');
@@ -202,8 +230,10 @@ std::string RunMember(const EnsemblePlan& plan, int64_t member, const std::vecto
   gParams = gBaseParams;
   gSeaLevelCurve = gBaseSeaLevelCurve;
   gSupplyCurve = gBaseSupplyCurve;
-  int ran = ApplyMemberValues(plan, values) && gArraysAllocated && PrepareRun() && WaveBaseTest() &&
-            PrepareRun();
+  // The batch tool prepares twice more around the wave-base test; the test
+  // only reads the prepared topography, so one preparation (the OK's) gives
+  // the same run.
+  const int ran = ApplyMemberValues(plan, values) && gArraysAllocated && WaveBaseTest();
   std::string status = "done";
   std::vector<double> metrics;
   if (ran) {
@@ -218,9 +248,12 @@ std::string RunMember(const EnsemblePlan& plan, int64_t member, const std::vecto
     if (plan.flow && status == "done") {
       FlowResult flow;
       const std::string dir = MemberFolder(outDir, member) + "/flow";
-      if (RunFlowOnSection(dir.c_str(), &flow)) {
+      int timedOut = 0;
+      if (RunFlowWithLimit(dir.c_str(), &flow, plan.flowTimeLimit, &timedOut)) {
         metrics.push_back(flow.finalOilTotal);
         metrics.push_back(flow.recoveryFactor);
+      } else if (timedOut) {
+        status = "failed: flow: ended at the time limit of " + std::to_string(plan.flowTimeLimit) + " s";
       } else {
         status = "failed: flow: " + OneLine(gFirstBox);
       }

@@ -303,11 +303,17 @@ struct Reader {
   }
 
   int Root(const toml::table& root) {
-    if (!OnlyKnownKeys(root, "", {"base", "members", "sampling", "seed", "table", "metric", "flow",
+    if (!OnlyKnownKeys(root, "", {"base", "members", "sampling", "seed", "table", "metric", "flow", "flow_time_limit",
                                   "parameters", "outputs"}))
       return 0;
     if (const toml::node* n = root.get("flow"))
       if (!Flag(*n, "flow", plan.flow)) return 0;
+    if (const toml::node* n = root.get("flow_time_limit")) {
+      int64_t seconds = 0;
+      if (!Integer(*n, "flow_time_limit", seconds)) return 0;
+      if (seconds < 1 || seconds > 1000000) return Fail(*n, "flow_time_limit", "must be 1 to 1000000 seconds");
+      plan.flowTimeLimit = static_cast<int>(seconds);
+    }
     if (!Sampling(root)) return 0;
     if (const toml::node* n = root.get("base")) {
       if (!String(*n, "base", plan.basePath)) return 0;

@@ -53,6 +53,7 @@ struct EnsemblePlan {
   std::vector<std::vector<double>> table;   // sampling = table: rows of values
   MemberOutputs outputs;
   int flow = 0;                             // 1: an OPM Flow run per member
+  int flowTimeLimit = 600;                  // s a member's flow run may take, then it is ended
   std::string metric = "net_to_gross";      // the charts' metric
   int anyMemberOutput() const {
     return outputs.cells || outputs.wells || outputs.imex || outputs.eclipse ||

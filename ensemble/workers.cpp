@@ -14,10 +14,6 @@
 
 namespace {
 
-// The coordinator's ends of every slot's pipes: a forked slot closes them,
-// so that a slot's end of pipe is seen when its own processes end.
-std::vector<int> gCoordinatorFds;
-
 struct Header {
   uint32_t kind;
   uint32_t length;
@@ -37,6 +33,15 @@ int ReadFully(int fd, void* data, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return 1;
+}
+
+// Closes every descriptor above stderr but a and b: the other slots' pipes
+// (so that their ends are seen) and whatever the coordinator has open.
+void CloseAllBut(int a, int b) {
+  const unsigned lo = static_cast<unsigned>(a < b ? a : b), hi = static_cast<unsigned>(a < b ? b : a);
+  if (lo > 3) close_range(3, lo - 1, 0);
+  if (hi > lo + 1) close_range(lo + 1, hi - 1, 0);
+  close_range(hi + 1, ~0u, 0);
 }
 
 // The parent's death ends the child too: a killed coordinator leaves no
@@ -148,9 +153,7 @@ int StartLocalSlot(WorkerSlot& slot, MemberRunner run, RunnerStart start) {
       signal(SIGTERM, SIG_DFL);
       signal(SIGHUP, SIG_DFL);
       signal(SIGPIPE, SIG_DFL);
-      for (int fd : gCoordinatorFds) close(fd);
-      close(down[1]);
-      close(up[0]);
+      CloseAllBut(down[0], up[1]);
       SupervisorLoop(down[0], up[1], run, start);
     }
     close(down[0]);
@@ -161,8 +164,6 @@ int StartLocalSlot(WorkerSlot& slot, MemberRunner run, RunnerStart start) {
     slot.rank = -1;
     slot.member = -1;
     slot.alive = 1;
-    gCoordinatorFds.push_back(down[1]);
-    gCoordinatorFds.push_back(up[0]);
     return 1;
   }
 failed:
@@ -175,16 +176,8 @@ int SendToSlot(const WorkerSlot& slot, const Message& message) {
   return WriteMessage(slot.toWorker, message);
 }
 
-namespace {
-void ForgetFds(const WorkerSlot& slot) {
-  std::erase(gCoordinatorFds, slot.toWorker);
-  std::erase(gCoordinatorFds, slot.fromWorker);
-}
-}  // namespace
-
 void StopLocalSlot(WorkerSlot& slot) {
   if (slot.supervisor < 0) return;
-  ForgetFds(slot);
   close(slot.toWorker);  // the runner reads the end of its pipe and ends
   close(slot.fromWorker);
   while (waitpid(slot.supervisor, nullptr, 0) < 0 && errno == EINTR) {

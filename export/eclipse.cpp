@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "export/imex.h"
+#include "export/waterflood.h"
 #include "files/atomicsave.h"
 #include "files/filenames.h"
 #include "model/parameters.h"
@@ -34,89 +35,20 @@
 
 namespace {
 
-constexpr double kDatum = 2500.0;             // m, depth = kDatum - elevation
-constexpr double kCellWidth = 50.0;           // m, the one cell across the section
-constexpr double kPerfThickness = 0.1;        // m, perforated only if thicker
-constexpr double kPerfPorosity = 0.05;        // fraction, perforated only if more porous
-constexpr double kPerfPermeability = 100.0;   // mD, perforated only if more permeable
 constexpr double kKPaPerBar = 100.0;
 constexpr int kValuesPerLine = 8;             // keeps data lines well below 132 characters
 constexpr const char* kCaption = "OPM Flow";
 
-// The IMEX PVT table (SI): pressure kPa, oil FVF, oil viscosity cP.
-struct PvtRow {
-  double pressure, bo, viso;
-};
-constexpr PvtRow kImexPvt[] = {
-    {101.0, 1.062, 1.04},    {1480.3, 1.15, 0.975},   {3548.7, 1.207, 0.91},
-    {6996.1, 1.295, 0.83},   {13886.0, 1.435, 0.69},  {17338.4, 1.5, 0.64},
-    {20785.6, 1.565, 0.594}, {27680.3, 1.695, 0.51},  {34575.1, 1.827, 0.449},
-    {62154.2, 2.36, 0.203},
-};
-constexpr double kBubblePointKPa = 5792.0;   // *PB
-constexpr double kOilCompressibility = 1.2e-6;  // *CO, 1/kPa
-constexpr double kOilViscositySlope = 4.6e-5;   // *CVO, cP/kPa
-constexpr double kWaterFvf = 1.019;             // *BWI
-constexpr double kWaterCompressibility = 2.0606e-6;  // *CW, 1/kPa
-constexpr double kWaterRefKPa = 100.0;          // *REFPW
-constexpr double kWaterViscosity = 0.5;         // *VWI, cP
-constexpr double kWaterViscositySlope = 1.1494e-5;  // *CVW, cP/kPa
+// Column of a value in the PVT rows: pressure kPa, oil FVF, oil viscosity cP.
+constexpr int kPvtPressure = 0, kPvtBo = 2, kPvtViso = 4;
 
-// The IMEX relative-permeability table: Sw, krw, kro.
-struct RelPermRow {
-  double sw, krw, kro;
-};
-constexpr RelPermRow kImexSwt[] = {
-    {0, 0, 1},           {0.1, 0, 0.985},          {0.299, 0, 0.807},
-    {0.4, 0.00043, 0.567682069}, {0.6, 0.03399, 0.05755528}, {0.745, 0.136, 0},
-    {0.8, 0.26090, 0},   {1, 1, 0},
-};
-
-// The IMEX report dates after the start on 1 Jan 1990.
-struct ReportDate {
-  int year, month, day;
-};
-constexpr ReportDate kReportDates[] = {
-    {1990, 1, 5},  {1990, 2, 1},  {1990, 4, 1},  {1990, 7, 1},   {1990, 10, 1},
-    {1991, 1, 1},  {1991, 4, 1},  {1991, 7, 1},  {1991, 10, 1},  {1992, 1, 1},
-    {1992, 4, 1},  {1992, 7, 1},  {1992, 10, 1}, {1992, 12, 19}, {1993, 1, 1},
-    {1993, 4, 1},  {1993, 7, 1},  {1993, 10, 1}, {1994, 1, 1},   {1994, 4, 1},
-    {1994, 7, 1},  {1994, 10, 1}, {1995, 1, 1},  {1995, 4, 1},   {1995, 7, 1},
-    {1995, 10, 1}, {1996, 1, 1},  {1996, 4, 1},  {1996, 7, 1},   {1996, 10, 1},
-    {1997, 1, 1},  {1997, 4, 1},  {1997, 7, 1},  {1998, 1, 1},   {1998, 7, 1},
-    {1999, 1, 1},  {1999, 7, 1},  {2000, 1, 1},
-};
 constexpr const char* kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-// The section cut out for the deck.
-struct Section {
-  int w1 = 0, w3 = 0;  // nodes of the first and last column
-  int ni = 0;          // columns
-  int layers = 0;      // L = nframes - 1
-  std::vector<int> producerLayers, injectorLayers;  // perforated layers k, increasing
-};
-
-int FrameOfLayer(int k) { return gParams.nframes - k; }
-
-// A neighbour node outside 0 .. nx is replaced by the column's own node, so
-// that a well at the grid's edge reads nothing outside the arrays.
-double NodeElevation(int f, int node, int column) {
-  if (node < 0 || node > gParams.nx) node = column;
-  return gStratFrame[f][node];
-}
-
-double CornerDepth(int f, int column, int neighbour) {
-  return kDatum - (gStratFrame[f][column] + NodeElevation(f, neighbour, column)) * 0.5;
-}
+using Section = FloodSection;
 
 int CellActive(int f, int i) {
   return LayerPresent(gErosionThickness[f][i]) && gPoro[f][i] > 0.0;
-}
-
-int CellPerforable(int f, int i) {
-  return gErosionThickness[f][i] > kPerfThickness && gPoro[f][i] > kPerfPorosity &&
-         gPerm[f][i] > kPerfPermeability;
 }
 
 void Refuse(const char* text) { ShowMessageBox(gMainWindow, text, kCaption, MbOk | MbIconWarning); }
@@ -125,35 +57,30 @@ void Refuse(const char* text) { ShowMessageBox(gMainWindow, text, kCaption, MbOk
 // deck can be written.
 int CutSection(Section& s) {
   char text[400];
-  s.w1 = gParams.wellpositions[0];
-  s.w3 = gParams.wellpositions[2];
+  const int w1 = gParams.wellpositions[0], w3 = gParams.wellpositions[2];
   if (!gArraysAllocated || gParams.nframes < 2) {
     Refuse("The run has no layers.\nNo OPM Flow deck was written.");
     return 0;
   }
-  if (s.w1 < 0 || s.w3 > gParams.nx) {
+  if (w1 < 0 || w3 > gParams.nx) {
     std::snprintf(text, sizeof text,
                   "The wells at nodes %d and %d lie outside the grid (nodes 0 .. %d).\n"
                   "No OPM Flow deck was written.",
-                  s.w1, s.w3, static_cast<int>(gParams.nx));
+                  w1, w3, static_cast<int>(gParams.nx));
     Refuse(text);
     return 0;
   }
-  s.ni = s.w3 - s.w1 + 1;
-  s.layers = gParams.nframes - 1;
-  if (s.ni < 2) {
+  const int ni = w3 - w1 + 1;
+  if (ni < 2) {
     std::snprintf(text, sizeof text,
                   "The section between the first and third well has %d column(s).\n"
                   "An OPM Flow deck needs at least 2: the producer in the first\n"
                   "and the injector in the last column.\nNo OPM Flow deck was written.",
-                  s.ni < 0 ? 0 : s.ni);
+                  ni < 0 ? 0 : ni);
     Refuse(text);
     return 0;
   }
-  for (int k = 1; k <= s.layers; ++k) {
-    if (CellPerforable(FrameOfLayer(k), s.w1)) s.producerLayers.push_back(k);
-    if (CellPerforable(FrameOfLayer(k), s.w3)) s.injectorLayers.push_back(k);
-  }
+  s = CutFloodSection();
   const char* well = s.producerLayers.empty() ? "producer" : "injector";
   int node = s.producerLayers.empty() ? s.w1 : s.w3;
   if (s.producerLayers.empty() || s.injectorLayers.empty()) {
@@ -208,8 +135,7 @@ void WriteRunspec(FILE* out, const Section& s) {
                "TABDIMS\n  1 1 %d 20 /\n\n"
                "-- max wells, connections per well, groups, wells per group\n"
                "WELLDIMS\n  2 %d 1 2 /\n\nUNIFOUT\n\n",
-               s.ni, s.layers, static_cast<int>(sizeof kImexSwt / sizeof kImexSwt[0]),
-               connections);
+               s.ni, s.layers, kFloodSwtCount, connections);
 }
 
 void WriteCoord(FILE* out, const Section& s) {
@@ -228,7 +154,7 @@ void WriteCoord(FILE* out, const Section& s) {
   std::fprintf(out, "-- vertical pillars at the midpoints between nodes, x in model metres\nCOORD\n");
   for (int j = 0; j <= 1; ++j) {
     for (int p = 0; p <= s.ni; ++p) {
-      double x = (s.w1 + p - 0.5) * gParams.dx, y = j * kCellWidth;
+      double x = (s.w1 + p - 0.5) * gParams.dx, y = j * kFloodCellWidth;
       std::fprintf(out, "  %.4f %.1f %.6f  %.4f %.1f %.6f\n", x, y, top, x, y, base);
     }
   }
@@ -280,51 +206,58 @@ void WriteGrid(FILE* out, const Section& s) {
   WriteCellKeyword(out, s, "PORO", gPoro, " %.8g");
   WriteCellKeyword(out, s, "PERMX", gPerm, " %.8g");
   std::fprintf(out,
-               "-- PERMY = PERMX, PERMZ = 0.1 PERMX\nCOPY\n  'PERMX' 'PERMY' /\n"
-               "  'PERMX' 'PERMZ' /\n/\n\nMULTIPLY\n  'PERMZ' 0.1 /\n/\n\n"
+               "-- PERMY = PERMX, PERMZ = %s PERMX\nCOPY\n  'PERMX' 'PERMY' /\n"
+               "  'PERMX' 'PERMZ' /\n/\n\nMULTIPLY\n  'PERMZ' %s /\n/\n\n"
                "-- collapsed and inactive cells: connect the cells above and below them\n"
                "PINCH\n  %g 'GAP' 1* 'TOPBOT' 'TOP' /\n\n",
-               kAbsentThickness);
+               kVerticalPermRatio, kVerticalPermRatio, kAbsentThickness);
 }
 
-double Interpolate(double p, double PvtRow::*field) {
-  const int n = static_cast<int>(sizeof kImexPvt / sizeof kImexPvt[0]);
+// Column `field` of the PVT table at pressure p (kPa), linear between rows.
+double Interpolate(double p, int field) {
   int r = 1;
-  while (r < n - 1 && kImexPvt[r].pressure < p) ++r;
-  const PvtRow& a = kImexPvt[r - 1];
-  const PvtRow& b = kImexPvt[r];
-  return a.*field + (p - a.pressure) / (b.pressure - a.pressure) * (b.*field - a.*field);
+  while (r < kFloodPvtCount - 1 && FloodNumber(kFloodPvtRows[r], kPvtPressure) < p) ++r;
+  const char* a = kFloodPvtRows[r - 1];
+  const char* b = kFloodPvtRows[r];
+  const double pa = FloodNumber(a, kPvtPressure), pb = FloodNumber(b, kPvtPressure);
+  const double va = FloodNumber(a, field), vb = FloodNumber(b, field);
+  return va + (p - pa) / (pb - pa) * (vb - va);
 }
 
 void WriteProps(FILE* out) {
   std::fprintf(out, "PROPS\n\n-- Sw krw kro Pcow\nSWOF\n");
-  for (const RelPermRow& r : kImexSwt) {
-    std::fprintf(out, "  %-6.10g %-8.10g %-12.10g 0\n", r.sw, r.krw, r.kro);
+  for (const char* r : kFloodSwtRows) {
+    std::fprintf(out, "  %-6.10g %-8.10g %-12.10g 0\n", FloodNumber(r, 0), FloodNumber(r, 1),
+                 FloodNumber(r, 2));
   }
   std::fprintf(out, "/\n\n");
-  double boPb = Interpolate(kBubblePointKPa, &PvtRow::bo);
-  double visPb = Interpolate(kBubblePointKPa, &PvtRow::viso);
+  const double bubblePoint = FloodNumber(kBubblePoint);  // kPa
+  const double co = FloodNumber(kOilCompressibility), cvo = FloodNumber(kOilViscositySlope);
+  const double refPw = FloodNumber(kWaterRefPressure), bw = FloodNumber(kWaterFvf);
+  const double cw = FloodNumber(kWaterCompressibility);
+  const double vw = FloodNumber(kWaterViscosity), cvw = FloodNumber(kWaterViscositySlope);
+  double boPb = Interpolate(bubblePoint, kPvtBo);
+  double visPb = Interpolate(bubblePoint, kPvtViso);
   std::fprintf(out,
                "-- undersaturated oil above the bubble point %g kPa: FVF and viscosity\n"
                "-- of the IMEX table there, CO %g 1/kPa, CVO %g cP/kPa\n"
                "-- Pref(bar) Bo Co(1/bar) mu(cP) Cv(1/bar)\nPVCDO\n  %.4f %.6f %.6g %.6f %.6g /\n\n",
-               kBubblePointKPa, kOilCompressibility, kOilViscositySlope,
-               kBubblePointKPa / kKPaPerBar, boPb, kOilCompressibility * kKPaPerBar, visPb,
-               kOilViscositySlope / visPb * kKPaPerBar);
+               bubblePoint, co, cvo, bubblePoint / kKPaPerBar, boPb, co * kKPaPerBar, visPb,
+               cvo / visPb * kKPaPerBar);
   std::fprintf(out,
                "-- Pref(bar) Bw Cw(1/bar) mu(cP) Cv(1/bar)\nPVTW\n  %.4f %.6g %.6g %.6g %.6g /\n\n",
-               kWaterRefKPa / kKPaPerBar, kWaterFvf, kWaterCompressibility * kKPaPerBar,
-               kWaterViscosity, kWaterViscositySlope / kWaterViscosity * kKPaPerBar);
+               refPw / kKPaPerBar, bw, cw * kKPaPerBar, vw, cvw / vw * kKPaPerBar);
   std::fprintf(out,
-               "-- oil water gas, kg/m3\nDENSITY\n  855 1014 1 /\n\n"
-               "-- incompressible rock\nROCK\n  1.0 0.0 /\n\n");
+               "-- oil water gas, kg/m3\nDENSITY\n  %s %s %s /\n\n"
+               "-- incompressible rock\nROCK\n  1.0 0.0 /\n\n",
+               kOilDensity, kWaterDensity, kGasDensity);
 }
 
 void WriteSolution(FILE* out) {
   std::fprintf(out,
-               "SOLUTION\n\n-- datum depth, its pressure (24882.76 kPa), WOC depth\n"
-               "EQUIL\n  2493 %.4f 2700 0 1* 0 1* 1* 0 /\n\n",
-               24882.76 / kKPaPerBar);
+               "SOLUTION\n\n-- datum depth, its pressure (%s kPa), WOC depth\n"
+               "EQUIL\n  %s %.4f %s 0 1* 0 1* 1* 0 /\n\n",
+               kRefPressure, kRefDepth, FloodNumber(kRefPressure) / kKPaPerBar, kWaterOilContact);
 }
 
 void WriteSummary(FILE* out) {
@@ -349,17 +282,24 @@ void WriteSchedule(FILE* out, const Section& s) {
   WriteCompletions(out, "I-2", s.ni, s.injectorLayers);
   std::fprintf(out,
                "/\n\n"
-               "-- oil rate at most 75 m3/d, BHP at least 150 bar (15000 kPa)\n"
-               "WCONPROD\n  'P-1' 'OPEN' 'ORAT' 75.0 4* 150.0 /\n/\n\n"
+               "-- oil rate at most %s m3/d, BHP at least %g bar (%s kPa)\n"
+               "WCONPROD\n  'P-1' 'OPEN' 'ORAT' %.1f 4* %.1f /\n/\n\n",
+               kProducerMaxOilRate, FloodNumber(kProducerMinBhp) / kKPaPerBar, kProducerMinBhp,
+               FloodNumber(kProducerMaxOilRate), FloodNumber(kProducerMinBhp) / kKPaPerBar);
+  std::fprintf(out,
                "-- stop the producer when its oil rate falls below 1 m3/d or its\n"
-               "-- water cut exceeds 0.1\n"
-               "WECON\n  'P-1' 1.0 1* 0.1 2* 'WELL' 'NO' /\n/\n\n"
-               "-- water rate at most 1E+8 m3/d, BHP at most 300 bar (30000 kPa),\n"
+               "-- water cut exceeds %s\n"
+               "WECON\n  'P-1' %s 1* %s 2* 'WELL' 'NO' /\n/\n\n",
+               kProducerStopWaterCut, kProducerStopOilRate, kProducerStopWaterCut);
+  std::fprintf(out,
+               "-- water rate at most 1E+8 m3/d, BHP at most %g bar (%s kPa),\n"
                "-- rate set by the group's voidage replacement\n"
-               "WCONINJE\n  'I-2' 'WATER' 'OPEN' 'GRUP' 1.0E+8 1* 300.0 /\n/\n\n"
+               "WCONINJE\n  'I-2' 'WATER' 'OPEN' 'GRUP' 1.0E+8 1* %.1f /\n/\n\n"
                "GCONINJE\n  'G1' 'WATER' 'VREP' 3* 1.0 /\n/\n\n"
-               "DATES\n");
-  for (const ReportDate& d : kReportDates) {
+               "DATES\n",
+               FloodNumber(kInjectorMaxBhp) / kKPaPerBar, kInjectorMaxBhp,
+               FloodNumber(kInjectorMaxBhp) / kKPaPerBar);
+  for (const FloodDate& d : kFloodDates) {
     std::fprintf(out, "  %d '%s' %d /\n", d.day, kMonths[d.month - 1], d.year);
   }
   std::fprintf(out, "/\n\nEND\n");

@@ -1,9 +1,10 @@
 #include "export/imex.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "export/waterflood.h"
 #include "files/filenames.h"
 #include "files/textfile.h"
 #include "model/parameters.h"
@@ -15,32 +16,10 @@
 
 namespace {
 
-constexpr double kDatum = 2500.0;            // m above the model's zero; depth = datum - z
-constexpr double kPerfThickness = 0.1;       // m
-constexpr double kPerfPorosity = 0.05;       // fraction
-constexpr double kPerfPermeability = 100.0;  // millidarcy
 constexpr int kValuesPerLine = 10;
 
-// The columns of the grid: nodes w1 .. w3. The corner depths also read the
-// nodes beside them; at the ends of the grid a column's own node stands in.
-struct DeckColumns {
-  int first, last;  // w1, w3
-  int layers;       // L = nframes - 1
-};
-
-// Per-layer records of the producer (node w1) and injector (node w3)
-// columns, indexed by layer k - 1.
-struct WellColumn {
-  double poro[kImexMaxFrames];
-  double thickness[kImexMaxFrames];
-  double perm[kImexMaxFrames];
-};
-
-WellColumn gProducer;
-WellColumn gInjector;
-
-int WestOf(int i) { return std::max(i - 1, 0); }
-int EastOf(int i) { return std::min(i + 1, static_cast<int>(gParams.nx)); }
+// The columns of the grid: nodes w1 .. w3 (c.w1 .. c.w3), layers 1 .. L.
+using DeckColumns = FloodSection;
 
 // Absent cells are written as zero.
 int CellPresent(int f, int i) { return LayerPresent(gErosionThickness[f][i]); }
@@ -96,30 +75,27 @@ void WriteControlGroup(FILE* out) {
 }
 
 void WriteGridHeader(FILE* out, const DeckColumns& c) {
-  std::fprintf(out, "*GRID *CORNER %d 1 %d\n", c.last - c.first + 1, c.layers);
+  std::fprintf(out, "*GRID *CORNER %d 1 %d\n", c.ni, c.layers);
   std::fputs("*KDIR *DOWN\n\n", out);
   std::fprintf(out, "*DI *CON  %d\n", gParams.dx);
-  std::fputs("\n*DJ *CON  50\n\n*ZCORN\n", out);
+  std::fprintf(out, "\n*DJ *CON  %g\n\n*ZCORN\n", kFloodCellWidth);
 }
 
-// One face of every column, twice (front and back row of the one-cell-wide
-// grid). Each corner is the mean elevation of the two nodes beside it.
-void WriteFace(FILE* out, const DeckColumns& c, const double* z) {
+// One face (time line f) of every column, twice (front and back row of the
+// one-cell-wide grid).
+void WriteFace(FILE* out, const DeckColumns& c, int f) {
   for (int row = 0; row < 2; ++row) {
-    for (int i = c.first; i <= c.last; ++i) {
-      double west = kDatum - (z[i] + z[WestOf(i)]) * 0.5;
-      double east = kDatum - (z[i] + z[EastOf(i)]) * 0.5;
-      std::fprintf(out, "%7.2f %7.2f\n", west, east);
-    }
+    for (int i = c.w1; i <= c.w3; ++i)
+      std::fprintf(out, "%7.2f %7.2f\n", CornerDepth(f, i, i - 1), CornerDepth(f, i, i + 1));
   }
 }
 
 void WriteCornerDepths(FILE* out, const DeckColumns& c) {
   for (int k = 1; k <= c.layers; ++k) {
-    int f = gParams.nframes - k;
+    int f = FrameOfLayer(k);
     std::fprintf(out, "** LAYER %d (iter #%d)\n", k, f);
-    WriteFace(out, c, gStratFrame[f]);      // top face
-    WriteFace(out, c, gStratFrame[f - 1]);  // base face
+    WriteFace(out, c, f);      // top face
+    WriteFace(out, c, f - 1);  // base face
   }
 }
 
@@ -127,7 +103,7 @@ void WriteCornerDepths(FILE* out, const DeckColumns& c) {
 template <typename Value>
 void WriteLayerValues(FILE* out, const DeckColumns& c, int f, const char* format, Value value) {
   int written = 0;
-  for (int i = c.first; i <= c.last; ++i) {
+  for (int i = c.w1; i <= c.w3; ++i) {
     std::fprintf(out, format, CellPresent(f, i) ? value(f, i) : 0.0);
     if (++written % kValuesPerLine == 0) std::fputs("\n", out);
   }
@@ -137,31 +113,24 @@ void WriteLayerValues(FILE* out, const DeckColumns& c, int f, const char* format
 void WritePorosity(FILE* out, const DeckColumns& c) {
   std::fputs("*POR *ALL\n", out);
   for (int k = 1; k <= c.layers; ++k) {
-    int f = gParams.nframes - k;
+    int f = FrameOfLayer(k);
     std::fprintf(out, "** LAYER %d (iter #%d)\n", k, f);
     WriteLayerValues(out, c, f, " %4.2f", [](int ff, int i) { return gPoro[ff][i]; });
-    gProducer.poro[k - 1] = gPoro[f][c.first];
-    gInjector.poro[k - 1] = gPoro[f][c.last];
   }
 }
 
 void WritePermeability(FILE* out, const DeckColumns& c) {
   std::fputs("*PERMI *ALL\n", out);
   for (int k = 1; k <= c.layers; ++k) {
-    int f = gParams.nframes - k;
+    int f = FrameOfLayer(k);
     std::fprintf(out, "** LAYER %d (iteration #%d)\n", k, f);
     WriteLayerValues(out, c, f, " %6.1f", [](int ff, int i) { return gPerm[ff][i]; });
-    gProducer.perm[k - 1] = gPerm[f][c.first];
-    gProducer.thickness[k - 1] = gErosionThickness[f][c.first];
-    gInjector.perm[k - 1] = gPerm[f][c.last];
-    gInjector.thickness[k - 1] = gErosionThickness[f][c.last];
   }
 }
 
 void WriteTemplate(FILE* out, const DeckColumns& c) {
+  std::fprintf(out, "*PERMJ *EQUALSI\n*PERMK *EQUALSI * %s\n", kVerticalPermRatio);
   std::fputs(
-      "*PERMJ *EQUALSI\n"
-      "*PERMK *EQUALSI * 0.1\n"
       "\n"
       "\n"
       "**-----------------------------------------------\n"
@@ -174,29 +143,16 @@ void WriteTemplate(FILE* out, const DeckColumns& c) {
       "*PVT \n"
       "\n"
       "** Dit komt uit de IMEX manual.\n"
-      "  ** p      rs      bo       eg      viso      visg\n"
-      "  101.0   0.178   1.062     1.1     1.04     0.0080\n"
-      " 1480.3   16.1    1.15     14.7     0.975    0.0096\n"
-      " 3548.7   32.0    1.207    28.4     0.91     0.0112\n"
-      " 6996.1   66.1    1.295    55.7     0.83     0.0140\n"
-      "13886.0   113.2   1.435   110.3     0.69     0.0189\n"
-      "17338.4   138.0   1.5     137.6     0.64     0.0208\n"
-      "20785.6   165.6   1.565   164.9     0.594    0.0228\n"
-      "27680.3   226.1   1.695   219.5     0.51     0.0268\n"
-      "34575.1   288.1   1.827   274.3     0.449    0.0309\n"
-      "62154.2   531.3   2.36    461.3     0.203    0.0470\n"
-      "\n"
-      "\n"
-      "*DENSITY *OIL \t855 \n"
-      "*DENSITY *WATER \t1014 \n"
-      "*DENSITY *GAS\t1\n"
-      "*CO \t1.2E-6 \n"
-      "*CVO \t4.6000E-5 \n"
-      "*BWI \t1.019 \n"
-      "*CW \t2.0606E-6 \n"
-      "*REFPW \t100 \n"
-      "*VWI \t0.5\n"
-      "*CVW \t1.1494E-5\n"
+      "  ** p      rs      bo       eg      viso      visg\n",
+      out);
+  for (const char* row : kFloodPvtRows) std::fprintf(out, "%s\n", row);
+  std::fprintf(out,
+               "\n\n*DENSITY *OIL \t%s \n*DENSITY *WATER \t%s \n*DENSITY *GAS\t%s\n", kOilDensity,
+               kWaterDensity, kGasDensity);
+  std::fprintf(out, "*CO \t%s \n*CVO \t%s \n*BWI \t%s \n*CW \t%s \n*REFPW \t%s \n*VWI \t%s\n*CVW \t%s\n",
+               kOilCompressibility, kOilViscositySlope, kWaterFvf, kWaterCompressibility,
+               kWaterRefPressure, kWaterViscosity, kWaterViscositySlope);
+  std::fputs(
       "**GORINT\t30.5\n"
       "\n"
       "** ROCK-FLUID DATA KEYWORD GROUP\n"
@@ -207,15 +163,10 @@ void WriteTemplate(FILE* out, const DeckColumns& c) {
       "*RPT \n"
       "*SWT \n"
       "\n"
-      "**Sw       krw\tkro\n"
-      "0         0        1\n"
-      "0.1       0        0.985\n"
-      "0.299     0        0.807\n"
-      "0.4       0.00043  0.567682069\n"
-      "0.6       0.03399  0.05755528\n"
-      "0.745     0.136    0\n"
-      "0.8       0.26090  0\n"
-      "1         1        0\n"
+      "**Sw       krw\tkro\n",
+      out);
+  for (const char* row : kFloodSwtRows) std::fprintf(out, "%s\n", row);
+  std::fputs(
       "\n"
       "**\t*KROIL *STONE2 *SWSG\n"
       "\n"
@@ -223,11 +174,14 @@ void WriteTemplate(FILE* out, const DeckColumns& c) {
       "\n"
       "*INITIAL\n"
       "*VERTICAL *DEPTH_AVE\n"
-      "*WATER_OIL\t\t \t** Use vertical equilibrium calculation. \n"
-      "*PB \t\t*CON 5792 \t** Bubble point pressure \n"
-      "*REFDEPTH  \t2493  \t** Give a reference depth and \n"
-      "*REFPRES \t24882.76  \t** associated pressure.  \n"
-      "*DWOC \t2700\n"
+      "*WATER_OIL\t\t \t** Use vertical equilibrium calculation. \n",
+      out);
+  std::fprintf(out,
+               "*PB \t\t*CON %s \t** Bubble point pressure \n"
+               "*REFDEPTH  \t%s  \t** Give a reference depth and \n"
+               "*REFPRES \t%s  \t** associated pressure.  \n*DWOC \t%s\n",
+               kBubblePoint, kRefDepth, kRefPressure, kWaterOilContact);
+  std::fputs(
       "\n"
       "**-------------------------------\n"
       "**NUMERICAL KEYWORD GROUP\n"
@@ -247,17 +201,12 @@ void WriteTemplate(FILE* out, const DeckColumns& c) {
       "*GROUP 'g1' *ATTACHTO 'field'   **Define gathering centre for voidage replacement.\n"
       "*WELL      1 'P-1'    *VERT  1  1\t*ATTACHTO 'g1'\n",
       out);
-  std::fprintf(out, "*WELL      2 'I-2'    *VERT  %d  1\t*ATTACHTO 'g1'\n", c.last - c.first + 1);
+  std::fprintf(out, "*WELL      2 'I-2'    *VERT  %d  1\t*ATTACHTO 'g1'\n", c.ni);
 }
 
-// Layers, top down, whose thickness, porosity and permeability at the well's
-// column all pass the thresholds.
-void WritePerforations(FILE* out, const DeckColumns& c, const WellColumn& well) {
-  for (int k = 1; k <= c.layers; ++k) {
-    if (well.thickness[k - 1] > kPerfThickness && well.poro[k - 1] > kPerfPorosity &&
-        well.perm[k - 1] > kPerfPermeability)
-      std::fprintf(out, "    %d   1.\n", k);
-  }
+// The well's perforated layers, top down.
+void WritePerforations(FILE* out, const std::vector<int>& layers) {
+  for (int k : layers) std::fprintf(out, "    %d   1.\n", k);
 }
 
 void WriteProducer(FILE* out, const DeckColumns& c) {
@@ -265,21 +214,27 @@ void WriteProducer(FILE* out, const DeckColumns& c) {
       "\n"
       "**--------------- PRODUCERS ------------------\n"
       "\n"
-      "*PRODUCER 1\n"
-      "*OPERATE *MAX *STL 75 \t\t\t\t** Initially, operate on a rate constraint.\n"
-      "*OPERATE *MIN *BHP 15000 \t\t\t** If the BHP falls below xx, switch ** to a minimum "
-      "pressure constraint.  \n"
-      "*MONITOR *MIN *OIL 1.0 *STOP \t\t** When the oil rate falls below 1 bbl/D ** stop the "
-      "simulation.  \n"
-      "**MONITOR *BACKFLOW *SHUTIN     \t** Stop if backflow occurs. \n"
-      "*MONITOR *WCUT 0.1  *STOP\t\t\t** Stop when watercut more then 10%\n"
+      "*PRODUCER 1\n",
+      out);
+  std::fprintf(out,
+               "*OPERATE *MAX *STL %s \t\t\t\t** Initially, operate on a rate constraint.\n"
+               "*OPERATE *MIN *BHP %s \t\t\t** If the BHP falls below xx, switch ** to a minimum "
+               "pressure constraint.  \n"
+               "*MONITOR *MIN *OIL %s *STOP \t\t** When the oil rate falls below 1 bbl/D ** stop the "
+               "simulation.  \n",
+               kProducerMaxOilRate, kProducerMinBhp, kProducerStopOilRate);
+  std::fprintf(out,
+               "**MONITOR *BACKFLOW *SHUTIN     \t** Stop if backflow occurs. \n"
+               "*MONITOR *WCUT %s  *STOP\t\t\t** Stop when watercut more then 10%%\n",
+               kProducerStopWaterCut);
+  std::fputs(
       "\n"
       "**             rad   geofac   wfrac    skin\n"
       "*GEOMETRY *K  0.15  0.37    1.0     0.0\n"
       "*PERFV *GEO 1\n"
       "**  kf    ff\n",
       out);
-  WritePerforations(out, c, gProducer);
+  WritePerforations(out, c.producerLayers);
 }
 
 void WriteInjector(FILE* out, const DeckColumns& c) {
@@ -288,14 +243,16 @@ void WriteInjector(FILE* out, const DeckColumns& c) {
       "**--------------- INJECTORS ------------------\n"
       "*INJECTOR *MOBWEIGHT 2\t\t\t** Injector 2 matches the voidage from producer 1\n"
       "*INCOMP  *WATER\n"
-      "*OPERATE *MAX\t*STW  1E+8\n"
-      "*OPERATE *MAX\t*BHP  30000\n"
+      "*OPERATE *MAX\t*STW  1E+8\n",
+      out);
+  std::fprintf(out, "*OPERATE *MAX\t*BHP  %s\n", kInjectorMaxBhp);
+  std::fputs(
       "**MONITOR *BACKFLOW *SHUTIN  \n"
       "\t**             rad   geofac   wfrac    skin\n"
       "\t*GEOMETRY *K  0.1500  0.37    1.0      0.0\n"
       "\t*PERFV *GEO 2\n",
       out);
-  WritePerforations(out, c, gInjector);
+  WritePerforations(out, c.injectorLayers);
 }
 
 void WriteSchedule(FILE* out) {
@@ -307,30 +264,22 @@ void WriteSchedule(FILE* out) {
       "**\t*DTWELL 1.0\n"
       "\n",
       out);
-  static const char* const kDates[] = {
-      "1990 01 05", "1990 02 01", "1990 04 01", "1990 07 01", "1990 10 01", "1991 01 01",
-      "1991 04 01", "1991 07 01", "1991 10 01", "1992 01 01", "1992 04 01", "1992 07 01",
-      "1992 10 01", "1992 12 19", "1993 01 01", "1993 04 01", "1993 07 01", "1993 10 01",
-      "1994 01 01", "1994 04 01", "1994 07 01", "1994 10 01", "1995 01 01", "1995 04 01",
-      "1995 07 01", "1995 10 01", "1996 01 01", "1996 04 01", "1996 07 01", "1996 10 01",
-      "1997 01 01", "1997 04 01", "1997 07 01", "1998 01 01", "1998 07 01", "1999 01 01",
-      "1999 07 01", "2000 01 01",
-  };
-  for (const char* date : kDates) std::fprintf(out, "*DATE %s\n", date);
+  for (const FloodDate& d : kFloodDates) std::fprintf(out, "*DATE %d %02d %02d\n", d.year, d.month, d.day);
   std::fputs("\n\n*STOP\n", out);
 }
 
 // The deck's columns, or 0 after a box when the well positions leave the
 // grid (0 <= w1 <= w3 <= nx is needed).
 int DeckColumnsFromWells(DeckColumns& c) {
-  c.first = gParams.wellpositions[0];
-  c.last = gParams.wellpositions[2];
-  c.layers = gParams.nframes - 1;
-  if (c.first >= 0 && c.first <= c.last && c.last <= gParams.nx) return 1;
+  const int w1 = gParams.wellpositions[0], w3 = gParams.wellpositions[2];
+  if (w1 >= 0 && w1 <= w3 && w3 <= gParams.nx) {
+    c = CutFloodSection();
+    return 1;
+  }
   char text[160];
   std::snprintf(text, sizeof text,
                 "Well positions %d and %d do not span the grid 0 .. %d.\nNothing written.",
-                c.first, c.last, gParams.nx);
+                w1, w3, gParams.nx);
   ShowMessageBox(gMainWindow, text, "WARNING", MbOk | MbIconError);
   return 0;
 }

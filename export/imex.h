@@ -3,7 +3,7 @@
 #pragma once
 #include "platform/window.h"
 
-constexpr int kImexMaxFrames = 700;  // the well-column tables' size
+constexpr int kImexMaxFrames = 700;  // the most time lines the deck takes (a refusal beyond)
 
 // The "Export to IMEX..." command: refusal before a run, file dialog, deck.
 void ExportImex(WindowHandle owner);

@@ -4,6 +4,7 @@
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libtiff-dev libemf-dev
+  nlohmann-json3-dev
   libnetcdf-dev libhdf5-dev zlib1g-dev libvtk9-dev libopenmpi-dev openmpi-bin libtomlplusplus-dev libopm-common-dev
   libgtest-dev libbenchmark-dev fonts-liberation)
 test_packages=(clang libclang-rt-14-dev libtiff-tools libemf2svg-dev emf2svg xvfb xdotool

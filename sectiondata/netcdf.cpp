@@ -169,6 +169,10 @@ void WriteGlobalAttributes(NcFile& nc) {
   Text(nc, NC_GLOBAL, "well_positions_units", "node");
   if (nc.Ok()) nc.Check(nc_put_att_double(nc.id, NC_GLOBAL, "well_x", NC_DOUBLE, 3, wellX));
   Text(nc, NC_GLOBAL, "well_x_units", "m");
+  // A forcing read from a curve file names it; sea_level and supply hold its
+  // values at every step (the sine parameters above then were not used).
+  if (CurveInForce(gSeaLevelCurve)) Text(nc, NC_GLOBAL, "sea_level_curve_file", gSeaLevelCurve.path.c_str());
+  if (CurveInForce(gSupplyCurve)) Text(nc, NC_GLOBAL, "supply_curve_file", gSupplyCurve.path.c_str());
 }
 
 // Integer index coordinates first .. first + count - 1.

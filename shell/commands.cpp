@@ -103,7 +103,9 @@ void DispatchCommand(int id) {
     case CmdSorting:
     case CmdPermeability:
     case CmdPorosity:
-    case CmdFacies: SelectDisplayProperty(id); break;
+    case CmdFacies:
+    case CmdSystemsTract: SelectDisplayProperty(id); break;
+    case CmdSectionSummary: ShowSectionSummaryWindow(); break;
     case CmdSettings: ModalThenRedraw(kDisplaySettingsDialog, DisplaySettingsDialogProc); break;
 
     case CmdZoomIn:
@@ -190,7 +192,7 @@ int IsMenuItemChecked(int id) {
 }
 
 void CheckPropertyMenuItem(int commandId) {
-  for (int id : {CmdGrainSize, CmdSorting, CmdPermeability, CmdPorosity, CmdFacies})
+  for (int id : {CmdGrainSize, CmdSorting, CmdPermeability, CmdPorosity, CmdFacies, CmdSystemsTract})
     SetMenuItemChecked(id, 0);
   SetMenuItemChecked(commandId, 1);
 }

@@ -51,6 +51,7 @@ void RunFinished() {
   auto finish = [] {
     UpdateRunMenu();
     RefreshPicture();
+    RefreshSectionSummaryWindow();
     NoteRunRefreshed();
     SetCursorShape(CursorArrow);
   };

@@ -16,12 +16,18 @@ void DispatchCommand(int id);
 // over to it.
 void UpdateRunMenu();
 
-// The Display menu's check marks: the five property items unchecked, then
+// The Display menu's check marks: the six property items unchecked, then
 // commandId checked (the property hook of SelectDisplayProperty).
 void CheckPropertyMenuItem(int commandId);
 
 // Right button at client position (x, y): the popup menu "PopupMenu".
 void ShowPopupMenu(int x, int y);
+
+// The "Section Summary" window (Display menu): opened, or raised and brought
+// up to date; after reporting that there is no finished run, nothing.
+void ShowSectionSummaryWindow();
+// Brings an open "Section Summary" window up to date (at the end of a run).
+void RefreshSectionSummaryWindow();
 
 // The exit confirmation; on Yes the quit message is posted.
 void ConfirmExit();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +50,7 @@ int RunInProcess(const std::string& plan, const std::string& out, int jobs) {
 }
 
 TEST(EnsembleMembers, RefusedAndCrashedMembersAreRecordedAndTheOthersGoOn) {
-  const std::string dir = testing::TempDir() + "/ensemble_members";
+  const std::string dir = testing::TempDir() + "/tarnek_ensemble_members_" + std::to_string(getpid());
   std::system(("rm -rf " + dir).c_str());
   mkdir(dir.c_str(), 0777);
   Write(dir + "/sets.csv",
@@ -87,7 +88,7 @@ TEST(EnsembleMembers, RefusedAndCrashedMembersAreRecordedAndTheOthersGoOn) {
 }
 
 TEST(EnsembleMembers, AnExistingEnsembleIsNotOverwrittenAndAnotherPlansIsNotResumed) {
-  const std::string dir = testing::TempDir() + "/ensemble_guard";
+  const std::string dir = testing::TempDir() + "/tarnek_ensemble_guard_" + std::to_string(getpid());
   std::system(("rm -rf " + dir).c_str());
   mkdir(dir.c_str(), 0777);
   const std::string first = Write(dir + "/a.toml",

@@ -1,5 +1,7 @@
 // The plan file, the sample drawn from it and the sensitivity figures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -16,8 +18,12 @@
 
 namespace {
 
+// Files in a folder of this process's own (other checkouts may run the
+// same tests at the same time).
 std::string WriteFile(const std::string& name, const std::string& text) {
-  const std::string path = testing::TempDir() + "/" + name;
+  const std::string dir = testing::TempDir() + "/tarnek_plan_" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0777);
+  const std::string path = dir + "/" + name;
   std::FILE* file = std::fopen(path.c_str(), "w");
   EXPECT_NE(file, nullptr);
   std::fputs(text.c_str(), file);
@@ -67,6 +73,12 @@ TEST(EnsemblePlan, ErrorsNameTheFileTheLineAndTheKey) {
        ", line 6, key outputs.movies: unknown key"},
       {"picture type", lhs + "dy = [0.5]\n[outputs]\npictures = [\"gif\"]\n",
        ", line 6, key outputs.pictures: picture types are"},
+      {"curve file that does not load", lhs + "sea_level_curve = [\"no-such-curve.csv\"]\n",
+       ", line 4, key parameters.sea_level_curve: the curve file no-such-curve.csv does not load"},
+      {"curve given as a range", lhs + "supply_curve = { min = 1, max = 2 }\n",
+       ", line 4, key parameters.supply_curve: must be a list of curve files"},
+      {"flow metric without flow", "metric = \"fopt\"\n" + lhs + "dy = [0.5]\n", ", line 1, key metric: unknown metric"},
+      {"flow time limit", "flow_time_limit = 0\n", ", line 1, key flow_time_limit: must be 1 to 1000000 seconds"},
       {"syntax error", "members = 10\n[parameters\n", ", line 2: "},
       {"base file that does not load", "base = \"no-such-file.tpf\"\n" + lhs + "dy = [0.5]\n",
        ", line 1, key base: the base file "},

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -87,9 +88,14 @@ class EnsembleRuns : public testing::Test {
     ensemble_ = Program("TARNEK_ENSEMBLE");
     batch_ = Program("TARNEK_BATCH");
     ASSERT_FALSE(ensemble_.empty());
-    dir_ = testing::TempDir() + "/ensemble_runs_" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    // Per process: other checkouts may run the same tests at the same time.
+    dir_ = testing::TempDir() + "/tarnek_ensemble_runs_" + std::to_string(getpid()) + "_" +
+           testing::UnitTest::GetInstance()->current_test_info()->name();
     std::system(("rm -rf " + dir_).c_str());
     mkdir(dir_.c_str(), 0777);
+  }
+  void TearDown() override {
+    if (!HasFailure()) std::system(("rm -rf " + dir_).c_str());
   }
   std::string Plan(int members, const std::string& outputs = "") {
     return Write(dir_ + "/plan.toml", "members = " + std::to_string(members) +
@@ -223,6 +229,101 @@ TEST_F(EnsembleRuns, ThePicturesAreReadByAnIndependentReader) {
   const std::string text = Read(info);
   EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), 2 * done) << text;
   EXPECT_EQ(text.find("PNG\nPNG"), 0u) << text;
+}
+
+TEST_F(EnsembleRuns, CurvesAreChosenFromAListAndAMemberWithACurveEqualsABatchRun) {
+  const char* source = std::getenv("TARNEK_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const std::string examples = std::string(source) + "/examples/";
+  Write(dir_ + "/glacial.csv", Read(examples + "glacial-sawtooth.csv"));
+  Write(dir_ + "/rise.csv", Read(examples + "steady-rise.csv"));
+  const std::string plan = Write(dir_ + "/curves.toml",
+                                 "members = 4\nseed = 5\n[parameters]\n"
+                                 "sea_level_curve = [\"glacial.csv\", \"rise.csv\"]\n"
+                                 "minimum_ss = { min = 0.015, max = 0.03 }\n"
+                                 "[outputs]\nparameters = true\n");
+  const std::string err = dir_ + "/err.txt";
+  ASSERT_EQ(RunProgram({ensemble_, plan, "--out", dir_ + "/out", "--quiet"}, err), 0) << Read(err);
+  std::istringstream rows(Read(dir_ + "/out/members.csv"));
+  std::string header, row;
+  std::getline(rows, header);
+  EXPECT_EQ(header.substr(0, 41), "member,sea_level_curve,minimum_ss,status,");
+  std::multiset<std::string> curves;
+  std::vector<std::string> last;
+  while (std::getline(rows, row)) {
+    last = Split(row);
+    ASSERT_EQ(last[3], "done") << row;
+    curves.insert(last[1]);
+  }
+  // A Latin hypercube over a list of two: two members each.
+  EXPECT_EQ(curves, (std::multiset<std::string>{"glacial.csv", "glacial.csv", "rise.csv", "rise.csv"}));
+  char folder[32];
+  std::snprintf(folder, sizeof folder, "/out/members/%05d", std::atoi(last[0].c_str()));
+  const std::string parameters = Read(dir_ + folder + "/parameters.tpf");
+  const size_t curveLine = parameters.find("sea-level curve: /");
+  ASSERT_NE(curveLine, std::string::npos) << parameters;
+  EXPECT_EQ(parameters.find("/" + last[1] + "\n", curveLine), parameters.find('\n', curveLine) - last[1].size() - 1);
+  // tarnek-batch loads the curve the parameter file names: the same section.
+  const std::string cells = dir_ + "/cells.csv";
+  ASSERT_EQ(RunProgram({batch_, "--quiet", "--params", dir_ + folder + "/parameters.tpf", "--cells", cells}), 0);
+  std::ifstream table(cells);
+  std::string line;
+  std::getline(table, line);
+  double gross = 0, net = 0;
+  while (std::getline(table, line)) {
+    const std::vector<std::string> c = Split(line);
+    const double t = std::stod(c[3]);
+    if (std::stoi(c[0]) == 0 || !(t >= 1e-5) || !(std::stod(c[7]) > 0)) continue;
+    gross += t;
+    if (std::stod(c[5]) >= 62.5) net += t;
+  }
+  EXPECT_NEAR(std::stod(last[4]), net / gross, 1e-12);
+}
+
+TEST_F(EnsembleRuns, AnOpmFlowRunPerMemberGivesFoptAndTheRecoveryFactor) {
+  if (access("/usr/bin/flow", X_OK) != 0) GTEST_SKIP() << "OPM Flow is not installed";
+  const std::string plan = Write(dir_ + "/flow.toml",
+                                 "members = 2\nseed = 5\nflow = true\nmetric = \"recovery_factor\"\n"
+                                 "[parameters]\nminimum_ss = { min = 0.018, max = 0.022 }\n");
+  const std::string err = dir_ + "/err.txt";
+  ASSERT_EQ(RunProgram({ensemble_, plan, "--out", dir_ + "/out", "--quiet"}, err), 0) << Read(err);
+  std::istringstream rows(Read(dir_ + "/out/members.csv"));
+  std::string header, row;
+  std::getline(rows, header);
+  EXPECT_EQ(header.substr(header.size() - 21), ",fopt,recovery_factor");
+  int members = 0;
+  while (std::getline(rows, row)) {
+    const std::vector<std::string> f = Split(row);
+    ASSERT_EQ(f[2], "done") << row;
+    const double fopt = std::stod(f[f.size() - 2]), recovery = std::stod(f.back());
+    EXPECT_GT(fopt, 0) << row;
+    EXPECT_GT(recovery, 0) << row;
+    EXPECT_LT(recovery, 1) << row;
+    char folder[40];
+    std::snprintf(folder, sizeof folder, "/out/members/%05d/flow/SECTION.SMSPEC", std::atoi(f[0].c_str()));
+    struct stat st {};
+    EXPECT_EQ(stat((dir_ + folder).c_str(), &st), 0) << folder;
+    ++members;
+  }
+  EXPECT_EQ(members, 2);
+  EXPECT_NE(Read(dir_ + "/out/tornado.svg").find("Sensitivity of recovery factor"), std::string::npos);
+}
+
+TEST_F(EnsembleRuns, AFlowRunPastTheTimeLimitIsEndedAndRecorded) {
+  // A stand-in for flow that never finishes.
+  const std::string stand = Write(dir_ + "/slow-flow", "#!/bin/sh\nsleep 120\n");
+  chmod(stand.c_str(), 0755);
+  const std::string plan = Write(dir_ + "/slow.toml",
+                                 "members = 1\nflow = true\nflow_time_limit = 1\n"
+                                 "[parameters]\nminimum_ss = [0.02]\n");
+  setenv("TARNEK_FLOW", stand.c_str(), 1);
+  const auto start = std::chrono::steady_clock::now();
+  const int status = RunProgram({ensemble_, plan, "--out", dir_ + "/out", "--quiet"});
+  unsetenv("TARNEK_FLOW");
+  EXPECT_EQ(status, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  const std::string members = Read(dir_ + "/out/members.csv");
+  EXPECT_NE(members.find("\n0,0.02,failed: flow: ended at the time limit of 1 s,"), std::string::npos) << members;
 }
 
 }  // namespace

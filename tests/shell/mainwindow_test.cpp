@@ -5,6 +5,10 @@
 #include <csignal>
 
 #include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -35,6 +39,8 @@
 #include "shell/mainwindow.h"
 #include "shell/resources.h"
 #include "shell/shell.h"
+#include "shell/summarywindow.h"
+#include "analysis/summarytext.h"
 #include "tests/support/recorder.h"
 
 namespace {
@@ -184,7 +190,8 @@ class ShellTest : public QObject {
                    CmdConditionToWells})
       QCOMPARE(IsMenuItemEnabled(id), 0);
     QCOMPARE(IsMenuItemChecked(CmdGrainSize), 1);
-    for (int id : {CmdSorting, CmdPermeability, CmdPorosity, CmdFacies}) QCOMPARE(IsMenuItemChecked(id), 0);
+    for (int id : {CmdSorting, CmdPermeability, CmdPorosity, CmdFacies, CmdSystemsTract})
+      QCOMPARE(IsMenuItemChecked(id), 0);
     // The Zoom and Vertical scale submenus hang in the Display menu.
     QCOMPARE(window_->action(CmdZoomFull)->text(), QStringLiteral("Zoom &100%"));
     QCOMPARE(window_->action(CmdVerticalFull)->text(), QStringLiteral("Full scale"));
@@ -246,8 +253,10 @@ class ShellTest : public QObject {
         "&Display|&Permeability|11857|",
         "&Display|P&orosity|11860|",
         "&Display|&Facies|11870|",
+        "&Display|Systems &tract|11910|",
         "&Display|-",
         "&Display|S&ettings...|11868|",
+        "&Display|Section Su&mmary...|11911|",
         "&Display|-",
         "&Display|>&Zoom",
         "&Display/&Zoom|Zoom &in 2x|11863|",
@@ -378,6 +387,70 @@ class ShellTest : public QObject {
     QCOMPARE(window_->cursor().shape(), Qt::ArrowCursor);
   }
 
+  // The "Section Summary" window: refused without a finished run; after a
+  // run its tables are the summary's, the cutoffs recompute it, Copy puts
+  // the text on the clipboard, the plot shows the trajectory's classes, and
+  // the end of the next run brings it up to date.
+  void sectionSummaryWindow() {
+    PrepareRun();
+    DispatchCommand(CmdSectionSummary);
+    QCOMPARE(boxes_->boxes().size(), size_t(1));
+    QCOMPARE(boxes_->boxes()[0].caption, std::string("Section Summary"));
+    QVERIFY(!TheSectionSummaryWindow() || !TheSectionSummaryWindow()->isVisible());
+    boxes_->clear();
+
+    DispatchCommand(CmdRun);
+    QVERIFY(WaitForIdle());
+    window_->action(CmdSectionSummary)->trigger();
+    SectionSummaryWindow* summary = TheSectionSummaryWindow();
+    QVERIFY(summary && summary->isVisible());
+    QCOMPARE(summary->windowTitle(), QStringLiteral("Section Summary"));
+    SectionSummary direct;
+    QVERIFY(ComputeSectionSummary(SummaryOptions{}, direct));
+    QCOMPARE(summary->summary().ntgSand, direct.ntgSand);
+    QCOMPARE(summary->text(), QString::fromStdString(SectionSummaryText(direct)));
+    QVERIFY(summary->text().contains("Net-to-gross"));
+    QVERIFY(summary->text().contains("Sand bodies"));
+
+    summary->permCutoff()->setValue(2000.0);
+    QCOMPARE(summary->summary().options.permCutoff, 2000.0);
+    QVERIFY(summary->summary().ntgPermeability < direct.ntgPermeability);
+    summary->netRule()->setCurrentIndex(NetByPermeability);
+    QCOMPARE(summary->summary().ntg, summary->summary().ntgPermeability);
+
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(summary->copyButton(), Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), summary->text());
+    QTest::mouseClick(summary->copyTrajectoryButton(), Qt::LeftButton);
+    QVERIFY(QApplication::clipboard()->text().startsWith("time_line,time,sea_level"));
+    QCOMPARE(QApplication::clipboard()->text().count('\n'), gParams.nframes + 1);
+
+    const QImage plot = summary->plot()->grab().toImage();
+    int green = 0, blue = 0, red = 0;
+    for (int y = 0; y < plot.height(); ++y)
+      for (int x = 0; x < plot.width(); ++x) {
+        const QColor c = plot.pixelColor(x, y);
+        green += c == QColor(40, 150, 40);
+        blue += c == QColor(40, 90, 220);
+        red += c == QColor(220, 40, 40);
+      }
+    QVERIFY(green > 50 && blue > 50 && red > 50);
+
+    // A run with more supply: the open window follows the end of the run.
+    const double supply = gParams.minimum_ss;
+    gParams.minimum_ss = 0.05;
+    DispatchCommand(CmdRun);
+    QVERIFY(WaitForIdle());
+    QCoreApplication::processEvents();
+    SectionSummary after;
+    QVERIFY(ComputeSectionSummary(summary->summary().options, after));
+    QCOMPARE(summary->summary().gross.bulk, after.gross.bulk);
+    QVERIFY(after.gross.bulk != direct.gross.bulk);
+    gParams.minimum_ss = supply;
+    summary->close();
+    QVERIFY(boxes_->boxes().empty());
+  }
+
   void pauseThenStopKeepsFramesOfThePause() {
     StartSlowRun();
     QVERIFY(QTest::qWaitFor([] { return gTimePassed >= 10 * gParams.dt; }, 20000));
@@ -442,10 +515,15 @@ class ShellTest : public QObject {
     QCOMPARE(gView.property, DisplayProperty::Facies);
     QCOMPARE(IsMenuItemChecked(CmdFacies), 1);
     QCOMPARE(IsMenuItemChecked(CmdGrainSize), 0);
+    window_->action(CmdSystemsTract)->trigger();
+    QCOMPARE(gView.property, DisplayProperty::Tracts);
+    QCOMPARE(IsMenuItemChecked(CmdSystemsTract), 1);
+    QCOMPARE(IsMenuItemChecked(CmdFacies), 0);
     window_->action(CmdGrainSize)->trigger();
     window_->action(CmdGrainSize)->trigger();  // the checked item chosen again stays checked
     QCOMPARE(gView.property, DisplayProperty::GrainSize);
-    for (int id : {CmdSorting, CmdPermeability, CmdPorosity, CmdFacies}) QCOMPARE(IsMenuItemChecked(id), 0);
+    for (int id : {CmdSorting, CmdPermeability, CmdPorosity, CmdFacies, CmdSystemsTract})
+      QCOMPARE(IsMenuItemChecked(id), 0);
     QCOMPARE(IsMenuItemChecked(CmdGrainSize), 1);
   }
 
