@@ -369,39 +369,19 @@ int FlowResultsWindow::keepDeck(const char* folder) {
 }
 
 void FlowResultsWindow::savePlotCommand() {
-  FileDialogRequest request;
-  request.owner = static_cast<QWidget*>(this);
-  request.title = "Save Plot";
-  request.filters[0] = {"PNG pictures (*.png)", "*.png"};
-  request.filters[1] = {"SVG drawings (*.svg)", "*.svg"};
-  request.filterCount = 2;
-  request.filterIndex = EndsWith(gPlotFileName, ".svg") ? 2 : 1;
-  request.fileName = gPlotFileName;
-  request.save = 1;
-  request.overwritePrompt = 1;
-  request.defaultExtension = "*";
-  if (!ShowFileDialog(request)) {
-    ReportFileDialogFailure(static_cast<QWidget*>(this), "Error #");
+  int type = EndsWith(gPlotFileName, ".svg") ? 2 : 1;
+  if (!ChooseFileToSave(static_cast<QWidget*>(this), "Save Plot",
+                        {{"PNG pictures (*.png)", "*.png"}, {"SVG drawings (*.svg)", "*.svg"}},
+                        gPlotFileName, "Error #", &type))
     return;
-  }
   savePlot(gPlotFileName);
 }
 
 void FlowResultsWindow::saveTableCommand() {
-  FileDialogRequest request;
-  request.owner = static_cast<QWidget*>(this);
-  request.title = "Save Table";
-  request.filters[0] = {"CSV tables (*.csv)", "*.csv"};
-  request.filters[1] = {"All files (*.*)", "*.*"};
-  request.filterCount = 2;
-  request.fileName = gTableFileName;
-  request.save = 1;
-  request.overwritePrompt = 1;
-  request.defaultExtension = "*";
-  if (!ShowFileDialog(request)) {
-    ReportFileDialogFailure(static_cast<QWidget*>(this), "Error #");
+  if (!ChooseFileToSave(static_cast<QWidget*>(this), "Save Table",
+                        {{"CSV tables (*.csv)", "*.csv"}, {"All files (*.*)", "*.*"}},
+                        gTableFileName, "Error #"))
     return;
-  }
   saveTable(gTableFileName);
 }
 
