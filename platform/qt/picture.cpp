@@ -93,6 +93,8 @@ class QtPictureSurface final : public PictureSurface {
     image_.fill(Qt::white);
     bits_ = image_.bits();  // detached once; painting keeps the same buffer
     bytesPerLine_ = image_.bytesPerLine();
+    width_ = image_.width();
+    height_ = image_.height();
     hatch_ = &BDiagTile();
   }
   ~QtPictureSurface() override { EndPainter(); }
@@ -326,14 +328,14 @@ class QtPictureSurface final : public PictureSurface {
       edges[n++] = WalkEdge{a.y, b.y, 2 * a.x * dy - dy + dx, 2 * dy, 2 * dx};
     }
     const int first = std::max({minY, 0, top});
-    const int last = std::min({maxY, image_.height(), bottom});
+    const int last = std::min({maxY, height_, bottom});
     if (first >= last || n < 2) return 1;
     // Bring every edge to the first row.
     for (int k = 0; k < n; ++k) {
       WalkEdge& e = edges[k];
       if (e.y0 < first) e.num += e.step * (first - e.y0);
     }
-    const int width = image_.width();
+    const int width = width_;
     int xs[kMaxWalkEdges];
     for (int y = first; y < last; ++y) {
       int m = 0;
@@ -415,7 +417,7 @@ class QtPictureSurface final : public PictureSurface {
     const int64_t dy = static_cast<int64_t>(y1) - y0;
     if (dx == 0 && dy == 0) return;
     const uint32_t colour = ToArgb(pen_.colour);
-    const int width = image_.width(), height = image_.height();
+    const int width = width_, height = height_;
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
     const int64_t major = xMajor ? dx : dy;
     const int64_t minor = xMajor ? dy : dx;
@@ -439,11 +441,15 @@ class QtPictureSurface final : public PictureSurface {
     // is at most the divisor, so one correction a step suffices).
     const int64_t absMajor = std::llabs(major);
     const int64_t den = 2 * absMajor;
-    const int64_t num = 2 * tFirst * minor + absMajor;
-    int64_t q = num / den, r = num % den;
-    if (r < 0) {
-      r += den;
-      --q;
+    int64_t q = 0, r = absMajor;  // at t = 0
+    if (tFirst > 0) {
+      const int64_t num = 2 * tFirst * minor + absMajor;
+      q = num / den;
+      r = num % den;
+      if (r < 0) {
+        r += den;
+        --q;
+      }
     }
     const int64_t rise = 2 * minor;
     uint32_t* pixels = reinterpret_cast<uint32_t*>(bits_);
@@ -553,6 +559,7 @@ class QtPictureSurface final : public PictureSurface {
   QImage image_;
   uchar* bits_ = nullptr;
   qsizetype bytesPerLine_ = 0;
+  int width_ = 0, height_ = 0;  // the image's, read once
   std::unique_ptr<QPainter> painter_;
   bool painterPenValid_ = false;
   bool painterFontValid_ = false;
