@@ -4,6 +4,7 @@
 
 #include "batch/batch.h"
 #include "flow/flowrun.h"
+#include "model/runcontrol.h"
 
 namespace {
 
@@ -20,8 +21,9 @@ void ShowFlowStep(const char* line, void*) {
 int RunBatchFlow(const BatchOptions& options) {
   const bool progress = !options.quiet && isatty(fileno(stderr));
   FlowResult result;
+  // A signal to the tool ends the flow run too (within a tenth of a second).
   int ok = RunFlowOnSectionWith(options.flowDir, &result, progress ? ShowFlowStep : nullptr,
-                                nullptr, nullptr);
+                                nullptr, &gStopSignal);
   if (progress) std::fputc('\n', stderr);
   if (!ok) return 0;
   PrintFlowFigures(stderr, result);

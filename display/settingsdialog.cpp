@@ -15,17 +15,20 @@
 
 namespace {
 
-constexpr int kIdTimelines = 107;
-constexpr int kIdPlotWells = 104;
-constexpr int kIdWell[3] = {110, 111, 112};
-constexpr int kIdPlotImported = 133;
+namespace sid = SettingsDialogId;
+constexpr int kIdTimelines = sid::kTimelines;
+constexpr int kIdPlotWells = sid::kPlotWells;
+constexpr int kIdWell[3] = {sid::kWell1, sid::kWell2, sid::kWell3};
+constexpr int kIdPlotImported = sid::kPlotImported;
 
 // Grid display buttons with their GridDisplay value, in the order tested.
 struct GridButton {
   int id;
   GridDisplay value;
 };
-constexpr GridButton kGridButtons[] = {{123, GridDisplay::Cornerpoints}, {130, GridDisplay::Columns}, {136, GridDisplay::NoGrid}};
+constexpr GridButton kGridButtons[] = {{sid::kGridCornerpoints, GridDisplay::Cornerpoints},
+                                       {sid::kGridColumns, GridDisplay::Columns},
+                                       {sid::kGridNone, GridDisplay::NoGrid}};
 
 // Layout buttons in the order OK tests them.
 struct LayoutButton {
@@ -33,7 +36,10 @@ struct LayoutButton {
   PlotLayout value;
 };
 constexpr LayoutButton kLayoutButtons[] = {
-    {129, PlotLayout::Normal}, {135, PlotLayout::FlattenedToBase}, {131, PlotLayout::FlattenedToTop}, {132, PlotLayout::Wheeler}};
+    {sid::kLayoutNormal, PlotLayout::Normal},
+    {sid::kLayoutFlattenedToBase, PlotLayout::FlattenedToBase},
+    {sid::kLayoutFlattenedToTop, PlotLayout::FlattenedToTop},
+    {sid::kLayoutWheeler, PlotLayout::Wheeler}};
 
 // Colour-scale edits in the order OK reads them, with the characters read.
 struct LimitEdit {
@@ -42,10 +48,10 @@ struct LimitEdit {
   double ViewState::*field;
 };
 constexpr LimitEdit kLimitEdits[] = {
-    {114, 8, &ViewState::grainMin}, {115, 8, &ViewState::grainMax},
-    {116, 5, &ViewState::sortMin},  {117, 5, &ViewState::sortMax},
-    {120, 8, &ViewState::permMin},  {121, 8, &ViewState::permMax},
-    {118, 5, &ViewState::poroMin},  {119, 5, &ViewState::poroMax},
+    {sid::kGrainMin, 8, &ViewState::grainMin}, {sid::kGrainMax, 8, &ViewState::grainMax},
+    {sid::kSortMin, 5, &ViewState::sortMin},   {sid::kSortMax, 5, &ViewState::sortMax},
+    {sid::kPermMin, 8, &ViewState::permMin},   {sid::kPermMax, 8, &ViewState::permMax},
+    {sid::kPoroMin, 5, &ViewState::poroMin},   {sid::kPoroMax, 5, &ViewState::poroMax},
 };
 
 constexpr int kTimelineChars = 2;

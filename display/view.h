@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "display/property_commands.h"
+
 // Scoped, so that their short names meet no macro or other name (X11
 // defines None; the grid's "None" is NoGrid here).
 enum class DisplayProperty : int32_t {
@@ -62,13 +64,6 @@ void VerticalReduce();
 void VerticalFull();
 void ResetView();
 
-// Command ids of the Display menu's property items.
-constexpr int kCmdGrainSize = 11856;
-constexpr int kCmdPermeability = 11857;
-constexpr int kCmdSorting = 11859;
-constexpr int kCmdPorosity = 11860;
-constexpr int kCmdFacies = 11870;
-constexpr int kCmdSystemsTract = 11910;
 
 // Sets gView.property from a property command id; 1 when the id is one of
 // the six, else 0 and nothing changes.

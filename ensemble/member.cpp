@@ -32,6 +32,7 @@
 #include "model/runcontrol.h"
 #include "model/state.h"
 #include "params/paramdialog.h"
+#include "sectiondata/sectiondata.h"
 #include "params/paramfile.h"
 #include "platform/msgbox.h"
 #include "wells/wells.h"
@@ -134,6 +135,8 @@ int WriteMemberFiles(const EnsemblePlan& plan, int64_t member, const std::string
   if (o.wells && !WriteWellFile(path("wells.twf").c_str())) return 0;
   if (o.imex && !WriteImexDeck(path("imex.dat").c_str())) return 0;
   if (o.eclipse && !WriteEclipseDeck(path("TARNEK.DATA").c_str())) return 0;
+  if (o.netcdf && !WriteSectionNetcdf(path("section.nc").c_str())) return 0;
+  if (o.vtk && !WriteSectionVtk(path("section.vtu").c_str())) return 0;
   for (const std::string& type : o.pictures) {
     const std::string picture = path(("section." + type).c_str());
     BatchOptions options;

@@ -251,7 +251,8 @@ struct Reader {
 
   int Outputs(const toml::table& table) {
     if (!OnlyKnownKeys(table, "outputs.",
-                       {"cells", "wells", "imex", "eclipse", "parameters", "pictures", "property", "layout"}))
+                       {"cells", "wells", "imex", "eclipse", "parameters", "netcdf", "vtk", "pictures",
+                        "property", "layout"}))
       return 0;
     MemberOutputs& o = plan.outputs;
     struct {
@@ -259,7 +260,8 @@ struct Reader {
       int* flag;
     } const flags[] = {{"cells", &o.cells},     {"wells", &o.wells},
                        {"imex", &o.imex},       {"eclipse", &o.eclipse},
-                       {"parameters", &o.parameters}};
+                       {"parameters", &o.parameters}, {"netcdf", &o.netcdf},
+                       {"vtk", &o.vtk}};
     for (const auto& f : flags)
       if (const toml::node* n = table.get(f.name))
         if (!Flag(*n, std::string("outputs.") + f.name, *f.flag)) return 0;

@@ -37,6 +37,8 @@ struct MemberOutputs {
   int imex = 0;        // members/NNNNN/imex.dat
   int eclipse = 0;     // members/NNNNN/TARNEK.DATA
   int parameters = 0;  // members/NNNNN/parameters.tpf, to rerun the member with tarnek-batch
+  int netcdf = 0;      // members/NNNNN/section.nc (NetCDF-4)
+  int vtk = 0;         // members/NNNNN/section.vtu
   std::vector<std::string> pictures;  // extensions: png, svg, bmp, tif, emf
   std::string property = "facies";    // picture property (batch tool's names)
   std::string layout = "normal";
@@ -56,8 +58,8 @@ struct EnsemblePlan {
   int flowTimeLimit = 600;                  // s a member's flow run may take, then it is ended
   std::string metric = "net_to_gross";      // the charts' metric
   int anyMemberOutput() const {
-    return outputs.cells || outputs.wells || outputs.imex || outputs.eclipse ||
-           outputs.parameters || !outputs.pictures.empty();
+    return outputs.cells || outputs.wells || outputs.imex || outputs.eclipse || outputs.parameters ||
+           outputs.netcdf || outputs.vtk || !outputs.pictures.empty();
   }
 };
 

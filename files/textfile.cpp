@@ -48,7 +48,8 @@ int CloseWrittenTextFile(AtomicSave& save) {
     text += std::strerror(save.error);
   }
   // A device such as /dev/full is written in place and keeps what it got.
-  text += save.direct ? "\nThe file is incomplete." : "\nThe file was not changed.";
+  text += save.direct ? "\nThe file is incomplete."
+                       : "\nNothing was saved; an existing file keeps its old contents.";
   ShowMessageBox(gMainWindow, text.c_str(), "WARNING", MbOk | MbIconError);
   return 0;
 }

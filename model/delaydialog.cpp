@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int kIdDelayEdit = 102;
-constexpr int kIdDelayOn = 104;
-constexpr int kIdNoDelay = 105;
+constexpr int kIdDelayEdit = DelayDialogId::kDelayEdit;
+constexpr int kIdDelayOn = DelayDialogId::kDelayOn;
+constexpr int kIdNoDelay = DelayDialogId::kNoDelay;
 constexpr int kDelayChars = 3;  // characters read from the edit, "[1-999]"
 
 void FillDelayControls(WindowHandle dialog) {

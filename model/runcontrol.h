@@ -84,3 +84,9 @@ void WaitForRunThread();
 
 // The "Delay" dialog (resource 4).
 int DelayDialogProc(WindowHandle dialog, unsigned message, int id);
+// Its controls, shared with the template in the shell's resource script.
+namespace DelayDialogId {
+constexpr int kDelayEdit = 102;
+constexpr int kDelayOn = 104;
+constexpr int kNoDelay = 105;
+}  // namespace DelayDialogId

@@ -14,6 +14,7 @@
 #include "files/filenames.h"
 #include "model/curves.h"
 #include "params/curvefile.h"
+#include "params/paramdialog_ids.h"
 #include "params/paramfile.h"
 #include "platform/dialog.h"
 #include "platform/filedialog.h"
@@ -21,8 +22,7 @@
 
 namespace {
 
-constexpr int kIdLoad = 138;
-constexpr int kIdSave = 139;
+namespace pid = ParamDialogId;
 
 // Characters of each edit's text that are read back (and may be typed).
 constexpr int kCharsShort = 5;    // grid values, time step, phases, sea-level amplitude
@@ -36,10 +36,13 @@ struct EditLimit {
 
 // In table order: the order in which the controls are filled and read.
 constexpr EditLimit kEdits[] = {
-    {106, kCharsShort}, {107, kCharsShort}, {112, kCharsShort},  {113, kCharsShort},
-    {108, kCharsLong},  {109, kCharsShort}, {121, kCharsLong},   {122, kCharsShort},
-    {123, kCharsShort}, {128, kCharsLong},  {129, kCharsShort},  {130, kCharsSupply},
-    {137, kCharsSupply},
+    {pid::kNodes, kCharsShort},          {pid::kSpacing, kCharsShort},
+    {pid::kRelief, kCharsShort},         {pid::kHighest, kCharsShort},
+    {pid::kRunTime, kCharsLong},         {pid::kTimeStep, kCharsShort},
+    {pid::kSeaPeriod, kCharsLong},       {pid::kSeaPhase, kCharsShort},
+    {pid::kSeaAmplitude, kCharsShort},   {pid::kSupplyPeriod, kCharsLong},
+    {pid::kSupplyPhase, kCharsShort},    {pid::kSupplyAmplitude, kCharsSupply},
+    {pid::kMeanSupply, kCharsSupply},
 };
 
 int LimitOf(int id) {
@@ -127,9 +130,15 @@ struct ForcingControls {
 };
 
 ForcingControls gForcings[] = {
-    {SupplyCurve, 146, 147, 150, 152, 140, 141, 142,
-     {125, 128, 126, 129, 127, 130, 136, 137}, &gEditSupplyCurve},
-    {SeaLevelCurve, 148, 149, 151, 153, 143, 144, 145, {118, 121, 119, 122, 120, 123, 0, 0},
+    {SupplyCurve, pid::kSupplySine, pid::kSupplyFromFile, pid::kSupplyPlot, pid::kSupplyRange,
+     pid::kSupplyFileLabel, pid::kSupplyFile, pid::kSupplyBrowse,
+     {pid::kSupplyPeriodLabel, pid::kSupplyPeriod, pid::kSupplyPhaseLabel, pid::kSupplyPhase,
+      pid::kSupplyAmplitudeLabel, pid::kSupplyAmplitude, pid::kMeanSupplyLabel, pid::kMeanSupply},
+     &gEditSupplyCurve},
+    {SeaLevelCurve, pid::kSeaSine, pid::kSeaFromFile, pid::kSeaPlot, pid::kSeaRange,
+     pid::kSeaFileLabel, pid::kSeaFile, pid::kSeaBrowse,
+     {pid::kSeaPeriodLabel, pid::kSeaPeriod, pid::kSeaPhaseLabel, pid::kSeaPhase,
+      pid::kSeaAmplitudeLabel, pid::kSeaAmplitude, 0, 0},
      &gEditSeaLevelCurve},
 };
 
@@ -300,7 +309,7 @@ int TakeTypedCurves(WindowHandle dialog) {
 }
 
 int IsPlottedField(int id) {
-  if (id == 108) return 1;  // the run time sets the plots' span
+  if (id == pid::kRunTime) return 1;  // the run time sets the plots' span
   for (const ForcingControls& f : gForcings)
     for (int sineId : f.sineControls)
       if (sineId && sineId == id) return 1;
@@ -325,19 +334,19 @@ void SaveParameters(WindowHandle dialog) {
 
 void FillParameterControls(WindowHandle dialog) {
   const EditableParameters& p = gEditParams;
-  SetInt(dialog, 106, p.nx);
-  SetInt(dialog, 107, p.dx);
-  SetDouble(dialog, 112, "%5.3f", p.dy);
-  SetDouble(dialog, 113, "%5.2f", p.h0);
-  SetLong(dialog, 108, p.end_of_tms);
-  SetInt(dialog, 109, p.dt);
-  SetTruncated(dialog, 121, p.wavelength_sl);
-  SetDouble(dialog, 122, "%4.3f", p.phase_sl);
-  SetDouble(dialog, 123, "%5.2f", p.amplitude_sl);
-  SetTruncated(dialog, 128, p.wavelength_ss);
-  SetDouble(dialog, 129, "%4.3f", p.phase_ss);
-  SetDouble(dialog, 130, "%6.4f", p.amplitude_ss);
-  SetDouble(dialog, 137, "%6.4f", p.minimum_ss);
+  SetInt(dialog, pid::kNodes, p.nx);
+  SetInt(dialog, pid::kSpacing, p.dx);
+  SetDouble(dialog, pid::kRelief, "%5.3f", p.dy);
+  SetDouble(dialog, pid::kHighest, "%5.2f", p.h0);
+  SetLong(dialog, pid::kRunTime, p.end_of_tms);
+  SetInt(dialog, pid::kTimeStep, p.dt);
+  SetTruncated(dialog, pid::kSeaPeriod, p.wavelength_sl);
+  SetDouble(dialog, pid::kSeaPhase, "%4.3f", p.phase_sl);
+  SetDouble(dialog, pid::kSeaAmplitude, "%5.2f", p.amplitude_sl);
+  SetTruncated(dialog, pid::kSupplyPeriod, p.wavelength_ss);
+  SetDouble(dialog, pid::kSupplyPhase, "%4.3f", p.phase_ss);
+  SetDouble(dialog, pid::kSupplyAmplitude, "%6.4f", p.amplitude_ss);
+  SetDouble(dialog, pid::kMeanSupply, "%6.4f", p.minimum_ss);
   FillForcingControls(dialog);
 }
 
@@ -348,22 +357,22 @@ int ReadParameterControls(WindowHandle dialog) {
 int ReadParameterControlsInto(WindowHandle dialog, EditableParameters& p, int report) {
   // A refused value leaves the dialog open, the parameters as they were.
   const EditableParameters before = p;
-  ReadInt(dialog, 106, &p.nx);
-  ReadInt(dialog, 107, &p.dx);
-  ReadDouble(dialog, 112, &p.dy);
-  ReadDouble(dialog, 113, &p.h0);
-  if (!ReadLong(dialog, 108, &p.end_of_tms, report ? "End time of simulation" : nullptr)) {
+  ReadInt(dialog, pid::kNodes, &p.nx);
+  ReadInt(dialog, pid::kSpacing, &p.dx);
+  ReadDouble(dialog, pid::kRelief, &p.dy);
+  ReadDouble(dialog, pid::kHighest, &p.h0);
+  if (!ReadLong(dialog, pid::kRunTime, &p.end_of_tms, report ? "End time of simulation" : nullptr)) {
     p = before;
     return 0;
   }
-  ReadInt(dialog, 109, &p.dt);
-  ReadDouble(dialog, 121, &p.wavelength_sl);
-  ReadDouble(dialog, 122, &p.phase_sl);
-  ReadDouble(dialog, 123, &p.amplitude_sl);
-  ReadDouble(dialog, 128, &p.wavelength_ss);
-  ReadDouble(dialog, 129, &p.phase_ss);
-  ReadDouble(dialog, 130, &p.amplitude_ss);
-  ReadDouble(dialog, 137, &p.minimum_ss);
+  ReadInt(dialog, pid::kTimeStep, &p.dt);
+  ReadDouble(dialog, pid::kSeaPeriod, &p.wavelength_sl);
+  ReadDouble(dialog, pid::kSeaPhase, &p.phase_sl);
+  ReadDouble(dialog, pid::kSeaAmplitude, &p.amplitude_sl);
+  ReadDouble(dialog, pid::kSupplyPeriod, &p.wavelength_ss);
+  ReadDouble(dialog, pid::kSupplyPhase, &p.phase_ss);
+  ReadDouble(dialog, pid::kSupplyAmplitude, &p.amplitude_ss);
+  ReadDouble(dialog, pid::kMeanSupply, &p.minimum_ss);
   return 1;
 }
 
@@ -422,10 +431,10 @@ int ParameterDialogProc(WindowHandle dialog, unsigned message, int id) {
     case IdCancelButton:
       EndDialog(dialog, 0);
       return 1;
-    case kIdLoad:
+    case pid::kLoad:
       LoadParameters(dialog);
       return 1;
-    case kIdSave:
+    case pid::kSave:
       SaveParameters(dialog);
       return 1;
     default:

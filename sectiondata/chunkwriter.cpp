@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -39,19 +40,40 @@ struct Geometry {
 // at least about 0.27.
 int PropertiesEmpty(int f, int n) { return gPoro[f][n] == 0; }
 
+// Transposes the 8 x 8 bytes of eight words: afterwards byte e of word b is
+// what byte b of word e was.
+void TransposeBytes8(uint64_t x[8]) {
+  for (int i = 0; i < 4; ++i) {
+    const uint64_t t = ((x[i] >> 32) ^ x[i + 4]) & 0x00000000FFFFFFFFull;
+    x[i] ^= t << 32;
+    x[i + 4] ^= t;
+  }
+  for (int i : {0, 1, 4, 5}) {
+    const uint64_t t = ((x[i] >> 16) ^ x[i + 2]) & 0x0000FFFF0000FFFFull;
+    x[i] ^= t << 16;
+    x[i + 2] ^= t;
+  }
+  for (int i : {0, 2, 4, 6}) {
+    const uint64_t t = ((x[i] >> 8) ^ x[i + 1]) & 0x00FF00FF00FF00FFull;
+    x[i] ^= t << 8;
+    x[i + 1] ^= t;
+  }
+}
+
 // Spreads n elements of size bytes over the lanes of a shuffled block of
 // count elements: byte b of element e goes to lanes[b * count + e].
 void ShuffleInto(const unsigned char* in, size_t n, size_t size, unsigned char* lanes, size_t count) {
-  if (size == 8) {  // doubles: each element read once
-    for (size_t e = 0; e < n; ++e) {
-      uint64_t v;
-      std::memcpy(&v, in + 8 * e, 8);
-      for (size_t b = 0; b < 8; ++b) lanes[b * count + e] = static_cast<unsigned char>(v >> (8 * b));
+  size_t e = 0;
+  if (size == 8) {  // doubles: eight at a time, one word per lane
+    for (; e + 8 <= n; e += 8) {
+      uint64_t x[8];
+      std::memcpy(x, in + 8 * e, sizeof x);
+      TransposeBytes8(x);
+      for (size_t b = 0; b < 8; ++b) std::memcpy(lanes + b * count + e, &x[b], 8);
     }
-    return;
   }
-  for (size_t b = 0; b < size; ++b)
-    for (size_t e = 0; e < n; ++e) lanes[b * count + e] = in[e * size + b];
+  for (; e < n; ++e)
+    for (size_t b = 0; b < size; ++b) lanes[b * count + e] = in[e * size + b];
 }
 
 int Rows(BulkKind kind, const Geometry& g) { return kind == BulkKind::Elevation ? g.layers + 1 : g.layers; }
@@ -64,12 +86,15 @@ int RowChunks(BulkKind kind, const Geometry& g) { return (Rows(kind, g) + g.shap
 // mantissas, with a fifth or so of zeros at most): deflate would spend much
 // time on it for a small gain, so it is stored.
 int LaneIsNoise(const unsigned char* lane, size_t n) {
+  // A sample of every 8th byte tells noise from structure well enough.
+  const size_t step = n >= 4096 ? 8 : 1;
   uint32_t histogram[256] = {};
-  for (size_t i = 0; i < n; ++i) ++histogram[lane[i]];
+  size_t samples = 0;
+  for (size_t i = 0; i < n; i += step, ++samples) ++histogram[lane[i]];
   double bits = 0;
   for (uint32_t h : histogram)
     if (h) {
-      const double p = static_cast<double>(h) / static_cast<double>(n);
+      const double p = static_cast<double>(h) / static_cast<double>(samples);
       bits -= p * std::log2(p);
     }
   return bits > kNoiseBits;

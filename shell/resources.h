@@ -5,7 +5,9 @@
 // artwork.* beside this file.
 #pragma once
 
-// Command ids of the menus.
+#include "display/property_commands.h"
+
+// Command ids of the menus; the property items' ids are the display's.
 enum CommandId {
   CmdOpen = 11842,
   CmdSavePicture = 11843,
@@ -21,11 +23,11 @@ enum CommandId {
   CmdAbout = 11853,
   CmdHelp = 11854,
   CmdCut = 11855,
-  CmdGrainSize = 11856,
-  CmdPermeability = 11857,
+  CmdGrainSize = kCmdGrainSize,
+  CmdPermeability = kCmdPermeability,
   CmdPause = 11858,
-  CmdSorting = 11859,
-  CmdPorosity = 11860,
+  CmdSorting = kCmdSorting,
+  CmdPorosity = kCmdPorosity,
   CmdExportImex = 11861,
   CmdStop = 11862,
   CmdZoomIn = 11863,
@@ -35,7 +37,7 @@ enum CommandId {
   CmdVerticalReduce = 11867,
   CmdSettings = 11868,
   CmdVerticalFull = 11869,
-  CmdFacies = 11870,
+  CmdFacies = kCmdFacies,
   CmdDelay = 11871,
   CmdImportWells = 11872,
   CmdExportWells = 11873,
@@ -44,7 +46,7 @@ enum CommandId {
   CmdExportSectionData = 11877,
   CmdFlowSimulation = 11881,
   CmdResume = 11890,
-  CmdSystemsTract = 11910,
+  CmdSystemsTract = kCmdSystemsTract,
   CmdSectionSummary = 11911,
   CmdPopupZoomFull = 21842,
   CmdPopupZoomOut = 21843,

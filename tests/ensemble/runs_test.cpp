@@ -206,7 +206,7 @@ TEST_F(EnsembleRuns, AKilledEnsembleResumedEndsWithTheFilesOfAnUninterruptedOne)
 }
 
 TEST_F(EnsembleRuns, ThePicturesAreReadByAnIndependentReader) {
-  const std::string plan = Plan(12, "[outputs]\npictures = [\"png\"]\ncells = true\n");
+  const std::string plan = Plan(12, "[outputs]\npictures = [\"png\"]\ncells = true\nnetcdf = true\n");
   ASSERT_EQ(RunProgram({ensemble_, plan, "--out", dir_ + "/out", "--quiet"}), 0);
   if (access("/usr/bin/identify", X_OK) != 0) GTEST_SKIP() << "ImageMagick is not installed";
   const std::string info = dir_ + "/identify.txt";
@@ -223,11 +223,13 @@ TEST_F(EnsembleRuns, ThePicturesAreReadByAnIndependentReader) {
   for (size_t at = members.find(",done,"); at != std::string::npos; at = members.find(",done,", at + 1)) ++done;
   ASSERT_GT(done, 0u);
   const pid_t pid = Start({"sh", "-c", "identify -format '%m\\n' " + dir_ + "/out/members/*/section.png > " + info +
-                                           "; ls " + dir_ + "/out/members/*/cells.csv >> " + info},
+                                           "; ls " + dir_ + "/out/members/*/cells.csv >> " + info +
+                                           "; for f in " + dir_ + "/out/members/*/section.nc; do ncdump -h $f | head -1; done >> " + info},
                           "/dev/null");
   ASSERT_EQ(Wait(pid), 0);
   const std::string text = Read(info);
-  EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), 2 * done) << text;
+  EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), 3 * done) << text;
+  EXPECT_NE(text.find("netcdf section {"), std::string::npos) << text;
   EXPECT_EQ(text.find("PNG\nPNG"), 0u) << text;
 }
 
