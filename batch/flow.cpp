@@ -21,7 +21,7 @@ void ShowFlowStep(const char* line, void*) {
 int RunBatchFlow(const BatchOptions& options) {
   const bool progress = !options.quiet && isatty(fileno(stderr));
   FlowResult result;
-  // A signal to the tool ends the flow run too (within a tenth of a second).
+  // A signal to the tool ends flow too (and reaps it) before the tool reports.
   int ok = RunFlowOnSectionWith(options.flowDir, &result, progress ? ShowFlowStep : nullptr,
                                 nullptr, &gStopSignal);
   if (progress) std::fputc('\n', stderr);

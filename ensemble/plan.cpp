@@ -88,7 +88,8 @@ struct Reader {
   // Every key of table is one of allowed.
   int OnlyKnownKeys(const toml::table& table, const std::string& prefix,
                     std::initializer_list<const char*> allowed) {
-    for (const auto& [key, node] : table) {
+    for (const auto& entry : table) {
+      const toml::key& key = entry.first;
       const bool known = std::any_of(allowed.begin(), allowed.end(),
                                      [&](const char* a) { return key.str() == a; });
       if (!known) {

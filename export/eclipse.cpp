@@ -342,22 +342,10 @@ int WriteEclipseDeck(const char* path) {
 void ExportEclipse(WindowHandle owner) {
   if (RefuseExportWithoutRun()) return;
   std::snprintf(gEclipseFileName, sizeof gEclipseFileName, "%s", "section.DATA");
-  FileDialogRequest request;
-  request.owner = owner;
-  request.title = "Export to OPM Flow";
-  request.filters[0] = {"OPM Flow decks (*.DATA)", "*.DATA"};
-  request.filters[1] = {"All files (*.*)", "*.*"};
-  request.filterCount = 2;
-  request.filterIndex = 1;
-  request.fileName = gEclipseFileName;
-  request.save = 1;
-  request.pathMustExist = 1;
-  request.overwritePrompt = 1;
-  request.defaultExtension = "DATA";
-  if (!ShowFileDialog(request)) {
-    ReportFileDialogFailure(owner, "GetOpenFileName returned Error #");
+  if (!ChooseFileToSave(owner, "Export to OPM Flow",
+                        {{"OPM Flow decks (*.DATA)", "*.DATA"}, {"All files (*.*)", "*.*"}},
+                        gEclipseFileName, "GetOpenFileName returned Error #", nullptr, "DATA"))
     return;
-  }
   SetCursorShape(CursorWait);
   WriteEclipseDeck(gEclipseFileName);
   SetCursorShape(CursorArrow);

@@ -294,22 +294,11 @@ int RefuseExportWithoutRun() {
 
 int ChooseImexFile(WindowHandle owner) {
   std::strcpy(gImexFileName, "imex.dat");
-  FileDialogRequest request;
-  request.owner = owner;
-  request.title = "Save IMEX data file";
-  request.filters[0] = {"Ascii data files (*.dat)", "*.dat"};
-  request.filters[1] = {"Ascii files (*.txt)", "*.txt"};
-  request.filters[2] = {"All files (*.*)", "*.*"};
-  request.filterCount = 3;
-  request.filterIndex = 1;
-  request.fileName = gImexFileName;
-  request.save = 1;
-  request.pathMustExist = 1;
-  request.overwritePrompt = 1;
-  request.defaultExtension = "*";
-  if (ShowFileDialog(request)) return 1;
-  ReportFileDialogFailure(owner, "GetOpenFileName returned Error #");
-  return 0;
+  return ChooseFileToSave(owner, "Save IMEX data file",
+                          {{"Ascii data files (*.dat)", "*.dat"},
+                           {"Ascii files (*.txt)", "*.txt"},
+                           {"All files (*.*)", "*.*"}},
+                          gImexFileName, "GetOpenFileName returned Error #");
 }
 
 int WriteImexDeck(const char* path) {

@@ -329,26 +329,14 @@ void SavePicture(WindowHandle window) {
   ClientSize(window, &width, &height);
   MetafileFrame frame = PictureFrame(width, height);
 
-  FileDialogRequest request;
-  request.owner = window;
-  request.title = "Save Picture";
-  request.filters[0] = {"Windows Metafile (*.wmf)", "*.wmf"};
-  request.filters[1] = {"Windows Bitmap (*.bmp)", "*.bmp"};
-  request.filters[2] = {"Tiff (*.tiff)", "*.tif"};
-  request.filters[3] = {"PNG image (*.png)", "*.png"};
-  request.filters[4] = {"SVG drawing (*.svg)", "*.svg"};
-  request.filterCount = 5;
-  request.filterIndex = gPictureFilterIndex;
-  request.fileName = gPictureFileName;
-  request.save = 1;
-  request.pathMustExist = 1;
-  request.overwritePrompt = 1;
-  request.defaultExtension = "*";
-  if (!ShowFileDialog(request)) {
-    ReportFileDialogFailure(window, "GetOpenFileName returned Error #");
+  if (!ChooseFileToSave(window, "Save Picture",
+                        {{"Windows Metafile (*.wmf)", "*.wmf"},
+                         {"Windows Bitmap (*.bmp)", "*.bmp"},
+                         {"Tiff (*.tiff)", "*.tif"},
+                         {"PNG image (*.png)", "*.png"},
+                         {"SVG drawing (*.svg)", "*.svg"}},
+                        gPictureFileName, "GetOpenFileName returned Error #", &gPictureFilterIndex))
     return;
-  }
-  gPictureFilterIndex = request.filterIndex;
   WritePictureFile(window, gPictureFileName, gPictureFilterIndex, frame, width, height);
 }
 

@@ -74,7 +74,7 @@ void ComputeFlowFigures(FlowResult* r) {
   r->endDays = s.days.empty() ? 0.0 : s.days.back();
   r->breakthroughDays = FirstCrossing(s.days, s.waterCut, kFlowBreakthroughWaterCut, 1);
   r->pressureLimitDays =
-      FirstCrossing(s.days, s.producerBhp, kFlowProducerBhpLimit + kBhpTolerance, 0);
+      FirstCrossing(s.days, s.producerBhp, FlowProducerBhpLimit() + kBhpTolerance, 0);
 }
 
 std::string FormatFlowDays(double days) {
@@ -110,7 +110,7 @@ void PrintFlowFigures(FILE* out, const FlowResult& r) {
                "Producer at its pressure limit (%g bar): %s%s\n",
                r.reports.days.size(), r.endDays, r.finalOilTotal, r.oilInPlace, r.recoveryFactor,
                kFlowBreakthroughWaterCut, FormatFlowDays(r.breakthroughDays).c_str(),
-               r.breakthroughDays < 0.0 ? "" : " days", kFlowProducerBhpLimit,
+               r.breakthroughDays < 0.0 ? "" : " days", FlowProducerBhpLimit(),
                FormatFlowDays(r.pressureLimitDays).c_str(), r.pressureLimitDays < 0.0 ? "" : " days");
 }
 

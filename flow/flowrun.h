@@ -7,19 +7,21 @@
 #pragma once
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "export/waterflood.h"
 #include "model/parameters.h"
 
 // The deck's name inside the work folder; flow's files take its stem.
 constexpr const char* kFlowDeckName = "SECTION.DATA";
 constexpr const char* kFlowCaseName = "SECTION";
 constexpr const char* kFlowSummaryCsvName = "flow-summary.csv";
-// The producer of the deck and the bottom-hole pressure it may not go
-// below (WCONPROD of the OPM Flow export), bar.
+// The producer of the deck, and the bottom-hole pressure it may not go
+// below (the water flood's limit, kPa, in the deck's bar).
 constexpr const char* kFlowProducer = "P-1";
-constexpr double kFlowProducerBhpLimit = 150.0;
+inline double FlowProducerBhpLimit() { return std::atof(kProducerMinBhp) / 100.0; }
 // Water cut at which the producer counts as watered out (breakthrough).
 constexpr double kFlowBreakthroughWaterCut = 0.01;
 // The environment variable that names the flow program ("flow" on PATH when unset).

@@ -117,7 +117,7 @@ void ReadDouble(WindowHandle dialog, int id, double* field) {
   if (std::sscanf(text, "%lg", &value) == 1) *field = value;
 }
 
-void ShowFileDialogError(WindowHandle owner) { ReportFileDialogFailure(owner, "Error #"); }
+constexpr const char* kFileDialogErrorPrefix = "Error #";
 
 // ---- the two forcings: sine or curve file ------------------------------------
 
@@ -262,21 +262,10 @@ void ChooseForcing(WindowHandle dialog, ForcingControls& f, int fromFile) {
 }
 
 int ChooseCurveFile(WindowHandle owner) {
-  FileDialogRequest request;
-  request.owner = owner;
-  request.title = "Open Curve File";
-  request.filters[0] = {"Curve Files (*.csv *.txt *.dat)", "*.csv *.txt *.dat"};
-  request.filters[1] = {"All Files (*.*)", "*.*"};
-  request.filterCount = 2;
-  request.filterIndex = 1;
-  request.fileName = gCurveFileName;
-  request.save = 0;
-  request.pathMustExist = 1;
-  request.overwritePrompt = 0;
-  request.defaultExtension = "*";
-  if (ShowFileDialog(request)) return 1;
-  ShowFileDialogError(owner);
-  return 0;
+  return ChooseFileToOpen(owner, "Open Curve File",
+                          {{"Curve Files (*.csv *.txt *.dat)", "*.csv *.txt *.dat"},
+                           {"All Files (*.*)", "*.*"}},
+                          gCurveFileName, kFileDialogErrorPrefix);
 }
 
 // Browse...: a chosen file is read at once; a bad one changes nothing.
@@ -377,22 +366,12 @@ int ReadParameterControlsInto(WindowHandle dialog, EditableParameters& p, int re
 }
 
 int ChooseParameterFile(WindowHandle owner, const char* title, int save) {
-  FileDialogRequest request;
-  request.owner = owner;
-  request.title = title;
-  request.filters[0] = {"Tarnek Parameter Files (*.tpf)", "*.tpf"};
-  request.filters[1] = {"Text Files (*.txt)", "*.txt"};
-  request.filters[2] = {"All Files (*.*)", "*.*"};
-  request.filterCount = 3;
-  request.filterIndex = 1;
-  request.fileName = gFileName;
-  request.save = save;
-  request.pathMustExist = 1;
-  request.overwritePrompt = save;
-  request.defaultExtension = "*";
-  if (ShowFileDialog(request)) return 1;
-  ShowFileDialogError(owner);
-  return 0;
+  const std::initializer_list<FileFilter> filters = {
+      {"Tarnek Parameter Files (*.tpf)", "*.tpf"},
+      {"Text Files (*.txt)", "*.txt"},
+      {"All Files (*.*)", "*.*"}};
+  return save ? ChooseFileToSave(owner, title, filters, gFileName, kFileDialogErrorPrefix)
+              : ChooseFileToOpen(owner, title, filters, gFileName, kFileDialogErrorPrefix);
 }
 
 // Reads: ModelParameters (opening). Writes: gEditParams; on OK the model

@@ -45,6 +45,43 @@ void ApplyDefaultExtension(char* fileName, const FileDialogRequest& request) {
   std::strcat(fileName, dot);
 }
 
+namespace {
+
+int ChooseFile(WindowHandle owner, const char* title, std::initializer_list<FileFilter> filters,
+               char* fileName, const char* failurePrefix, int* filterIndex, int save,
+               const char* defaultExtension) {
+  FileDialogRequest request;
+  request.owner = owner;
+  request.title = title;
+  for (const FileFilter& filter : filters)
+    if (request.filterCount < kMaxFileFilters) request.filters[request.filterCount++] = filter;
+  request.filterIndex = filterIndex ? *filterIndex : 1;
+  request.fileName = fileName;
+  request.save = save;
+  request.pathMustExist = 1;
+  request.overwritePrompt = save;
+  request.defaultExtension = defaultExtension;
+  if (!ShowFileDialog(request)) {
+    ReportFileDialogFailure(owner, failurePrefix);
+    return 0;
+  }
+  if (filterIndex) *filterIndex = request.filterIndex;
+  return 1;
+}
+
+}  // namespace
+
+int ChooseFileToOpen(WindowHandle owner, const char* title, std::initializer_list<FileFilter> filters,
+                     char* fileName, const char* failurePrefix, int* filterIndex) {
+  return ChooseFile(owner, title, filters, fileName, failurePrefix, filterIndex, 0, "*");
+}
+
+int ChooseFileToSave(WindowHandle owner, const char* title, std::initializer_list<FileFilter> filters,
+                     char* fileName, const char* failurePrefix, int* filterIndex,
+                     const char* defaultExtension) {
+  return ChooseFile(owner, title, filters, fileName, failurePrefix, filterIndex, 1, defaultExtension);
+}
+
 void ReportFileDialogFailure(WindowHandle owner, const char* prefix) {
   const unsigned long code = FileDialogExtendedError();
   if (code == 0) return;

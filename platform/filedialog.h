@@ -1,6 +1,8 @@
 // Open and save file dialogs with filter lists, a title and a 256-character
 // name buffer, and the extended error code of the last dialog.
 #pragma once
+#include <initializer_list>
+
 #include "platform/window.h"
 
 constexpr int kFileNameSize = 256;  // characters of every file-name buffer, terminator included
@@ -36,6 +38,18 @@ unsigned long FileDialogExtendedError();
 // icon, owned by owner. The prefix is "Error #" or "GetOpenFileName
 // returned Error #", as the caller's command says.
 void ReportFileDialogFailure(WindowHandle owner, const char* prefix);
+
+// The two kinds of file dialog every command asks for. The dialog proposes
+// fileName (a kFileNameSize buffer) and leaves the chosen name there;
+// filterIndex, when given, is the 1-based type selected in and chosen out,
+// else the first type is selected; the path must exist. A save dialog asks
+// before replacing a file. 1 with a name; 0 after a cancel, or after
+// ReportFileDialogFailure(owner, failurePrefix) when the dialog failed.
+int ChooseFileToOpen(WindowHandle owner, const char* title, std::initializer_list<FileFilter> filters,
+                     char* fileName, const char* failurePrefix, int* filterIndex = nullptr);
+int ChooseFileToSave(WindowHandle owner, const char* title, std::initializer_list<FileFilter> filters,
+                     char* fileName, const char* failurePrefix, int* filterIndex = nullptr,
+                     const char* defaultExtension = "*");
 
 using FileDialogHandler = int (*)(FileDialogRequest& request, unsigned long* extendedError);
 

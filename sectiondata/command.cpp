@@ -48,24 +48,13 @@ int SectionDataAvailable() {
 void ExportSectionData(WindowHandle owner) {
   if (RefuseExportWithoutRun()) return;
   if (!gSectionDataFileName[0]) std::snprintf(gSectionDataFileName, kFileNameSize, "%s", "section.nc");
-  FileDialogRequest request;
-  request.owner = owner;
-  request.title = "Export Section Data";
-  request.filters[0] = {"NetCDF (*.nc)", "*.nc"};
-  request.filters[1] = {"VTK unstructured grid (*.vtu)", "*.vtu"};
-  request.filterCount = 2;
-  request.filterIndex = ChosenType(gSectionDataFileName, kNetcdfType);
-  request.fileName = gSectionDataFileName;
-  request.save = 1;
-  request.pathMustExist = 1;
-  request.overwritePrompt = 1;
-  request.defaultExtension = "*";
-  if (!ShowFileDialog(request)) {
-    ReportFileDialogFailure(owner, "GetOpenFileName returned Error #");
+  int type = ChosenType(gSectionDataFileName, kNetcdfType);
+  if (!ChooseFileToSave(owner, "Export Section Data",
+                        {{"NetCDF (*.nc)", "*.nc"}, {"VTK unstructured grid (*.vtu)", "*.vtu"}},
+                        gSectionDataFileName, "GetOpenFileName returned Error #", &type))
     return;
-  }
   SetCursorShape(CursorWait);
-  if (ChosenType(gSectionDataFileName, request.filterIndex) == kVtkType)
+  if (ChosenType(gSectionDataFileName, type) == kVtkType)
     WriteSectionVtk(gSectionDataFileName);
   else
     WriteSectionNetcdf(gSectionDataFileName);

@@ -83,6 +83,20 @@ int EndsWith(const std::string& text, const char* tail) {
   return end == tail;
 }
 
+// Plain decimals, as many as the tick interval needs ("%.0f" for 1000s,
+// "%.2f" for 0.01s), never the exponent form.
+QString LabelFormat(const QValueAxis* axis) {
+  const int ticks = std::max(axis->tickCount(), 2);
+  const double interval = (axis->max() - axis->min()) / (ticks - 1);
+  int decimals = 0;
+  double scaled = interval;
+  while (decimals < 6 && std::fabs(scaled - std::round(scaled)) > 1e-6 * std::max(1.0, scaled)) {
+    scaled *= 10.0;
+    ++decimals;
+  }
+  return QStringLiteral("%.%1f").arg(decimals);
+}
+
 QString Cell(const std::string& text) { return QString::fromStdString(text); }
 QString Fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
@@ -111,10 +125,8 @@ FlowResultsWindow::FlowResultsWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     chart->setMargins(QMargins(4, 4, 4, 4));
     auto* x = new QValueAxis;
     x->setTitleText(QStringLiteral("Time (days)"));
-    x->setLabelFormat(QStringLiteral("%.0f"));
     auto* y = new QValueAxis;
     y->setTitleText(QString::fromUtf8(spec.axis));
-    y->setLabelFormat(QStringLiteral("%.3g"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     auto* view = new QChartView(chart, plots_);
@@ -129,6 +141,7 @@ FlowResultsWindow::FlowResultsWindow(QWidget* parent) : QWidget(parent, Qt::Wind
   auto* bottom = new QHBoxLayout;
   runs_ = new QListWidget(this);
   runs_->setMaximumWidth(300);
+  runs_->setMaximumHeight(170);
   runs_->setToolTip(QStringLiteral("Uncheck a run to hide its curves"));
   connect(runs_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     setRunVisible(runs_->row(item), item->checkState() == Qt::Checked);
@@ -252,6 +265,8 @@ void FlowResultsWindow::rescale() {
     y->setRange(y0 == 0.0 ? 0.0 : y0 - pad, y1 + pad);
     x->applyNiceNumbers();
     y->applyNiceNumbers();
+    x->setLabelFormat(LabelFormat(x));
+    y->setLabelFormat(LabelFormat(y));
   }
 }
 
@@ -354,39 +369,19 @@ int FlowResultsWindow::keepDeck(const char* folder) {
 }
 
 void FlowResultsWindow::savePlotCommand() {
-  FileDialogRequest request;
-  request.owner = static_cast<QWidget*>(this);
-  request.title = "Save Plot";
-  request.filters[0] = {"PNG pictures (*.png)", "*.png"};
-  request.filters[1] = {"SVG drawings (*.svg)", "*.svg"};
-  request.filterCount = 2;
-  request.filterIndex = EndsWith(gPlotFileName, ".svg") ? 2 : 1;
-  request.fileName = gPlotFileName;
-  request.save = 1;
-  request.overwritePrompt = 1;
-  request.defaultExtension = "*";
-  if (!ShowFileDialog(request)) {
-    ReportFileDialogFailure(static_cast<QWidget*>(this), "Error #");
+  int type = EndsWith(gPlotFileName, ".svg") ? 2 : 1;
+  if (!ChooseFileToSave(static_cast<QWidget*>(this), "Save Plot",
+                        {{"PNG pictures (*.png)", "*.png"}, {"SVG drawings (*.svg)", "*.svg"}},
+                        gPlotFileName, "Error #", &type))
     return;
-  }
   savePlot(gPlotFileName);
 }
 
 void FlowResultsWindow::saveTableCommand() {
-  FileDialogRequest request;
-  request.owner = static_cast<QWidget*>(this);
-  request.title = "Save Table";
-  request.filters[0] = {"CSV tables (*.csv)", "*.csv"};
-  request.filters[1] = {"All files (*.*)", "*.*"};
-  request.filterCount = 2;
-  request.fileName = gTableFileName;
-  request.save = 1;
-  request.overwritePrompt = 1;
-  request.defaultExtension = "*";
-  if (!ShowFileDialog(request)) {
-    ReportFileDialogFailure(static_cast<QWidget*>(this), "Error #");
+  if (!ChooseFileToSave(static_cast<QWidget*>(this), "Save Table",
+                        {{"CSV tables (*.csv)", "*.csv"}, {"All files (*.*)", "*.*"}},
+                        gTableFileName, "Error #"))
     return;
-  }
   saveTable(gTableFileName);
 }
 

@@ -22,40 +22,17 @@ void ExportWells(WindowHandle owner) {
                    "can run with first.", "WARNING", MbOk | MbIconWarning);
     return;
   }
-  FileDialogRequest request;
-  request.owner = owner;
-  request.title = "Export Wells";
-  request.filters[0] = {"Tarnek Well File (*.twf)", "*.twf"};
-  request.filterCount = 1;
-  request.filterIndex = 1;
-  request.fileName = gFileName;
-  request.save = 1;
-  request.pathMustExist = 1;
-  request.overwritePrompt = 1;
-  request.defaultExtension = "*";
-  if (!ShowFileDialog(request)) {
-    ReportFileDialogFailure(owner, "Error #");
+  if (!ChooseFileToSave(owner, "Export Wells", {{"Tarnek Well File (*.twf)", "*.twf"}}, gFileName,
+                        "Error #"))
     return;
-  }
   WriteWellFile(gFileName);
 }
 
 int ImportWells(WindowHandle owner) {
-  FileDialogRequest request;
-  request.owner = owner;
-  request.title = "Import Wells";
-  request.filters[0] = {"Tarnek Well File (*.twf)", "*.twf"};
-  request.filters[1] = {"All files (*.*)", "*.*"};
-  request.filterCount = 2;
-  request.filterIndex = 1;
-  request.fileName = gFileName;
-  request.save = 0;
-  request.pathMustExist = 1;
-  request.defaultExtension = "*";
-  if (!ShowFileDialog(request)) {
-    ReportFileDialogFailure(owner, "Error #");
+  if (!ChooseFileToOpen(owner, "Import Wells",
+                        {{"Tarnek Well File (*.twf)", "*.twf"}, {"All files (*.*)", "*.*"}},
+                        gFileName, "Error #"))
     return 0;
-  }
   ReadWellFile(gFileName);
   return 1;
 }

@@ -261,6 +261,39 @@ TEST_F(BatchFlow, FailingFlowIsExitOneWithItsError) {
   EXPECT_FALSE(fs::exists(dir / "run" / kFlowSummaryCsvName));
 }
 
+// SIGTERM to the batch tool while flow runs: flow is ended and reaped, the
+// tool exits with 128 + 15 and says --flow was interrupted.
+TEST_F(BatchFlow, SignalToTheToolEndsFlow) {
+  const char* batch = std::getenv("TARNEK_BATCH");
+  ASSERT_NE(batch, nullptr);
+  fs::path dir = ScratchDir("batch-signal");
+  fs::path flowPid = dir / "flow.pid", batchPid = dir / "batch.pid", status = dir / "status";
+  std::string sleeping = StandIn(dir, "sleeping-flow", "echo $$ > " + flowPid.string() + "\nexec sleep 60\n");
+  std::string script = "env TARNEK_FLOW=" + sleeping + " " + batch + " --quiet --flow " +
+                       (dir / "run").string() + " 2> " + (dir / "stderr.txt").string() +
+                       " & echo $! > " + batchPid.string() + "; wait $!; echo $? > " + status.string();
+  std::ofstream(dir / "run.sh") << script << "\n";
+  ASSERT_EQ(std::system(("sh " + (dir / "run.sh").string() + " &").c_str()), 0);
+  auto waitFor = [](const fs::path& file) {
+    for (int i = 0; i < 1500 && !(fs::exists(file) && fs::file_size(file) > 0); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return fs::exists(file) && fs::file_size(file) > 0;
+  };
+  ASSERT_TRUE(waitFor(flowPid));
+  ASSERT_TRUE(waitFor(batchPid));
+  pid_t tool = static_cast<pid_t>(std::stol(ReadFile(batchPid)));
+  pid_t child = static_cast<pid_t>(std::stol(ReadFile(flowPid)));
+  ASSERT_EQ(kill(tool, SIGTERM), 0);
+  ASSERT_TRUE(waitFor(status));
+  EXPECT_EQ(std::stoi(ReadFile(status)), 128 + SIGTERM);
+  errno = 0;
+  EXPECT_EQ(kill(child, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+  std::string err = ReadFile(dir / "stderr.txt");
+  EXPECT_NE(err.find("--flow"), std::string::npos) << err;
+  EXPECT_EQ(err.find("OPM Flow ended"), std::string::npos) << err;  // no failure box
+}
+
 // ---- the reader on a second deck, and on damaged files -----------------------------
 
 class FlowReader : public ::testing::Test {
@@ -550,7 +583,7 @@ TEST(FlowPieces, ProducerAndLimitAreTheDecks) {
   std::string deck = ReadFile(dir / kFlowDeckName);
   char line[128];
   std::snprintf(line, sizeof line, "WCONPROD\n  '%s' 'OPEN' 'ORAT' 75.0 4* %.1f /", kFlowProducer,
-                kFlowProducerBhpLimit);
+                FlowProducerBhpLimit());
   EXPECT_NE(deck.find(line), std::string::npos);
 }
 

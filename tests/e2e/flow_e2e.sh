@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The real tarnek window in Xvfb with the real OPM Flow: Ctrl+R runs the
+# model, Simulation > Flow Simulation... runs flow, the results window
+# opens and its charts show the curves; at exit the work folder is gone.
+# Usage: flow_e2e.sh PATH/TO/tarnek. Exit 77 (skipped) without Xvfb,
+# xdotool or flow. KEEP_SHOTS=DIR keeps the screenshots.
+set -uo pipefail
+
+TARNEK=${1:?usage: flow_e2e.sh PATH/TO/tarnek}
+for tool in Xvfb xdotool flow; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+for tool in import convert; do
+  command -v "$tool" >/dev/null || { echo "FAIL: ImageMagick ($tool) is missing"; exit 1; }
+done
+
+WORK=$(mktemp -d)
+XVFB_PID=""
+TARNEK_PID=""
+cleanup() {
+  [ -n "$TARNEK_PID" ] && kill "$TARNEK_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [ -n "${KEEP_SHOTS:-}" ] && cp "$WORK"/*.png "$KEEP_SHOTS"/ 2>/dev/null
+  exit 1
+}
+
+# shellcheck source=../support/xvfb.sh
+. "$(dirname "$0")/../support/xvfb.sh"
+start_xvfb "$WORK/xvfb.log" || fail "Xvfb did not start"
+
+export XDG_CACHE_HOME="$WORK/cache"
+unset TARNEK_FLOW
+"$TARNEK" >"$WORK/tarnek.log" 2>&1 &
+TARNEK_PID=$!
+
+wait_window() {  # NAME SECONDS: prints the window id
+  local id=""
+  for _ in $(seq 1 $(($2 * 10))); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+WINDOW=$(wait_window TarnekWin 30)
+[ -n "$WINDOW" ] || fail "no window named TarnekWin"
+sleep 0.5
+focus() { timeout 10 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"; }
+shot() { import -window root "$WORK/$1.png"; }
+# Pixels of a picture within 12% of a colour.
+pixels_of() {
+  convert "$1" -fuzz 12% -fill black -opaque "$2" -fill white +opaque black \
+    -format '%[fx:int(w*h*(1-mean)+0.5)]' info:
+}
+plot_colours() {
+  convert "$WORK/$1.png" -crop 1400x620+70+120 +repage -unique-colors -depth 8 txt:- |
+    awk -F'[(),]' 'NR > 1 { r = $3; g = $4; b = $5; hi = r; lo = r
+      if (g > hi) hi = g; if (b > hi) hi = b; if (g < lo) lo = g; if (b < lo) lo = b
+      if (hi - lo > 60) n++ } END { print n + 0 }'
+}
+
+# ---- the model run ------------------------------------------------------------
+focus
+xdotool key --clearmodifiers ctrl+r
+FINISHED=""
+for _ in $(seq 1 120); do
+  sleep 0.5
+  shot run
+  if [ "$(plot_colours run)" -gt 40 ]; then FINISHED=1; break; fi
+done
+[ -n "$FINISHED" ] || fail "no coloured section after 60 s"
+
+# ---- Simulation > Flow Simulation... (the menu's last item) ------------------------
+focus
+xdotool key --clearmodifiers alt+s
+sleep 0.5
+shot menu
+xdotool key Up
+sleep 0.2
+xdotool key Return
+PROGRESS=$(wait_window "OPM Flow" 10)
+[ -n "$PROGRESS" ] || fail "no progress window"
+RESULTS=$(wait_window "OPM Flow Results" 180)
+[ -n "$RESULTS" ] || fail "no results window within 180 s"
+sleep 1.5
+import -window "$RESULTS" "$WORK/results.png"
+ls "$XDG_CACHE_HOME"/Tarnek/flow/run-*/SECTION.SMSPEC >/dev/null 2>&1 || fail "no work folder with flow's summary"
+
+# The curves: the first run's colour in the chart area (the top two thirds).
+read -r WIDTH HEIGHT < <(identify -format '%w %h' "$WORK/results.png")
+convert "$WORK/results.png" -crop "${WIDTH}x$((HEIGHT * 2 / 3))+0+0" +repage "$WORK/charts.png"
+CURVE=$(pixels_of "$WORK/charts.png" "rgb(31,119,180)")
+echo "results window ${WIDTH}x${HEIGHT}: $CURVE pixels of the run's curves"
+[ "$CURVE" -gt 1500 ] || fail "the charts show no curves ($CURVE pixels)"
+[ -n "${KEEP_SHOTS:-}" ] && cp "$WORK/results.png" "$KEEP_SHOTS/flow-results.png"
+
+# ---- exit: the work folder goes ------------------------------------------------------
+focus
+xdotool key --clearmodifiers alt+F4
+BOX=$(wait_window Exit 5)
+[ -n "$BOX" ] || fail "Alt+F4 did not ask \"Quit?\""
+sleep 0.3
+xdotool key Return
+for _ in $(seq 1 100); do
+  kill -0 "$TARNEK_PID" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$TARNEK_PID" 2>/dev/null && fail "tarnek still runs after Yes"
+wait "$TARNEK_PID"
+STATUS=$?
+TARNEK_PID=""
+[ "$STATUS" = "0" ] || fail "tarnek ended with status $STATUS"
+if ls -d "$XDG_CACHE_HOME"/Tarnek/flow/run-* >/dev/null 2>&1; then fail "the work folder outlived the program"; fi
+echo "PASS"
