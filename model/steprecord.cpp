@@ -4,6 +4,7 @@
 
 #include "model/parameters.h"
 #include "model/state.h"
+#include "model/timestep.h"
 
 double* gStepSeaLevel = nullptr;
 double* gStepShoreline = nullptr;
@@ -41,7 +42,7 @@ void FreeStepRecord() {
 }
 
 double ShorelinePosition(const double* z, int nx, double dx, double level) {
-  int n = nx;
+  int n = SkipBelow(z, nx, 0, level);
   while (n >= 0 && z[n] < level) --n;
   if (n < 0) return 0.0;
   if (n >= nx) return nx * dx;

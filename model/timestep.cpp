@@ -111,15 +111,6 @@ void ErodeNode(int16_t j, int n) {
   gdH[n] = -eroded;
 }
 
-// The landward searches' fast start: from n, four nodes at a time, down
-// to no lower than `lowest`, while all four lie below level. The search
-// that follows node by node then stops where it would have stopped alone.
-int SkipBelow(const double* topo, int n, int lowest, double level) {
-  auto below = [&](int k) { return static_cast<int>(topo[k] < level); };
-  while (n - 3 >= lowest && (below(n) & below(n - 1) & below(n - 2) & below(n - 3)) != 0) n -= 4;
-  return n;
-}
-
 size_t Index(int n, int C) { return static_cast<size_t>(n) * static_cast<size_t>(C); }
 
 // Step 11 from node S to nx: out = in - (dx / R) * in per class, with
@@ -217,6 +208,12 @@ void UpdateTopography(double* __restrict dH, double* __restrict topo,
 }
 
 }  // namespace
+
+int SkipBelow(const double* topo, int n, int lowest, double level) {
+  auto below = [&](int k) { return static_cast<int>(topo[k] < level); };
+  while (n - 3 >= lowest && (below(n) & below(n - 1) & below(n - 2) & below(n - 3)) != 0) n -= 4;
+  return n;
+}
 
 int16_t FindWavebaseNode(double level, int16_t lowest) {
   return FindWavebaseNodeIn(gTopo, level, lowest);

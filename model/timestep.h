@@ -15,5 +15,9 @@ void AdvanceTimeStep(int16_t j);
 // Starting at nx and going landward, the first node whose gTopo is at or
 // above level, not landward of lowest - 1; clamped to 1 .. nx - 1.
 int16_t FindWavebaseNode(double level, int16_t lowest);
+// The landward searches' fast start: from n, four nodes at a time, down to
+// no lower than `lowest`, while all four lie below level. A search that
+// then goes on node by node stops where it would have stopped alone.
+int SkipBelow(const double* topo, int n, int lowest, double level);
 // The same search in the topography topo[0 .. nx].
 int16_t FindWavebaseNodeIn(const double* topo, double level, int16_t lowest);
