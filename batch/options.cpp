@@ -94,7 +94,9 @@ const char* BatchUsage() {
          "  --help                   this text\n"
          "\n"
          "Exit status: 0 success, 1 the run was refused, a file could not be\n"
-         "read or written, or OPM Flow failed, 2 usage error.\n";
+         "read or written, or OPM Flow failed, 2 usage error, 130/143/129 after\n"
+         "SIGINT/SIGTERM/SIGHUP. Every output is tried even when another fails;\n"
+         "a failure ends with a list of what was written and what not.\n";
 }
 
 int ParseBatchOptions(int argc, char** argv, BatchOptions& options) {

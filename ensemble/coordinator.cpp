@@ -38,6 +38,7 @@
 namespace {
 
 volatile sig_atomic_t gInterrupt = 0;
+constexpr const char* kWorkerLost = "worker lost";  // a slot's supervisor went away
 void OnInterrupt(int signal) { gInterrupt = signal; }
 
 // What the runners need, set before any slot is forked.
@@ -158,13 +159,22 @@ int IsInterruptSignal(const std::string& how) {
 
 int HandleMessage(Coordinator& c, WorkerSlot& slot, const Message& m) {
   const int64_t member = slot.member;
-  if (member < 0) return 1;  // nothing was asked of it
+  // Only the member the slot runs counts: a runner that died just after
+  // writing its row is reported too, after the row.
+  if (member < 0 || m.member != member) return 1;
   if (m.kind == MessageResult) {
     if (!AppendRow(c, member, m.payload)) return Report("Cannot append to members.csv: " + std::string(std::strerror(errno)));
   } else if (m.kind == MessageFailed) {
     if (IsInterruptSignal(m.payload)) c.queue.push_front(member);
     else if (!AppendRow(c, member, FailedTail(c.plan, m.payload)))
       return Report("Cannot append to members.csv: " + std::string(std::strerror(errno)));
+    // A rank whose slot is gone takes no more members (it cannot fork
+    // another after MPI_Init).
+    if (slot.rank >= 0 && m.payload.rfind(kWorkerLost, 0) == 0) {
+      slot.member = -1;
+      slot.alive = 0;
+      return 1;
+    }
   }
   return Assign(c, slot);
 }
@@ -175,7 +185,8 @@ int HandleLostSlot(Coordinator& c, WorkerSlot& slot) {
   const int64_t member = slot.member;
   int status = 0;
   waitpid(slot.supervisor, &status, 0);
-  const std::string how = WIFSIGNALED(status) ? "worker lost, " + DescribeSignal(WTERMSIG(status)) : "worker lost";
+  const std::string how = WIFSIGNALED(status) ? std::string(kWorkerLost) + ", " + DescribeSignal(WTERMSIG(status))
+                                              : std::string(kWorkerLost);
   StopLocalSlot(slot);
   if (member >= 0 && !AppendRow(c, member, FailedTail(c.plan, how))) return 0;
   if (c.remote) return 1;  // no fork after MPI_Init: the slot stays gone
@@ -294,12 +305,17 @@ int RelayMembers(WorkerSlot& slot) {
     Message m;
     if (!ReceiveMpiMessage(0, m) || m.kind != MessageAssign) break;
     Message result;
-    if (!slot.alive || !SendToSlot(slot, m) || !ReadMessage(slot.fromWorker, result)) {
+    int answered = slot.alive && SendToSlot(slot, m);
+    // A late report about the member before (its runner died just after
+    // its row) is no answer for this one.
+    while (answered && (answered = ReadMessage(slot.fromWorker, result)) && result.member != m.member) {
+    }
+    if (!answered) {
       slot.alive = 0;
       result.kind = MessageFailed;
-      result.payload = "worker lost";
+      result.member = m.member;
+      result.payload = kWorkerLost;
     }
-    result.member = m.member;
     SendMpiMessage(0, result);
   }
   StopLocalSlot(slot);

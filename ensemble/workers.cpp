@@ -1,11 +1,14 @@
 #include "ensemble/workers.h"
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <new>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,15 +56,23 @@ void DieWithParent(pid_t parent) {
 
 constexpr int kRunnerCannotStart = 3;  // exit status: the base did not load
 
-void RunnerLoop(int in, int out, MemberRunner run, RunnerStart start) {
+// The member a runner works on, in memory the supervisor shares with it:
+// set when the runner has taken the member from the pipe, -1 again once its
+// row is written. A runner that dies while idle has no member to blame (its
+// next member still waits in the pipe for the fresh runner).
+using CurrentMember = std::atomic<int64_t>;
+
+void RunnerLoop(int in, int out, MemberRunner run, RunnerStart start, CurrentMember* current) {
   if (start && !start()) _exit(kRunnerCannotStart);
   Message m;
   while (ReadMessage(in, m) && m.kind == MessageAssign) {
+    current->store(m.member);
     Message result;
     result.kind = MessageResult;
     result.member = m.member;
     result.payload = run(m.member);
     if (!WriteMessage(out, result)) _exit(1);
+    current->store(-1);
   }
   _exit(0);
 }
@@ -72,20 +83,26 @@ void RunnerLoop(int in, int out, MemberRunner run, RunnerStart start) {
 // ran.
 [[noreturn]] void SupervisorLoop(int in, int out, MemberRunner run, RunnerStart start) {
   const pid_t self = getpid();
+  void* shared = mmap(nullptr, sizeof(CurrentMember), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) _exit(1);
+  CurrentMember* current = new (shared) CurrentMember(-1);
   for (;;) {
     const pid_t runner = fork();
     if (runner < 0) _exit(1);
     if (runner == 0) {
       DieWithParent(self);
-      RunnerLoop(in, out, run, start);
+      RunnerLoop(in, out, run, start, current);
     }
     int status = 0;
     while (waitpid(runner, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kRunnerCannotStart))
       _exit(WEXITSTATUS(status));
+    const int64_t member = current->exchange(-1);
+    if (member < 0) continue;  // died between members: nothing was lost
     Message failed;
     failed.kind = MessageFailed;
+    failed.member = member;
     failed.payload = WIFSIGNALED(status) ? DescribeSignal(WTERMSIG(status))
                                          : "exit status " + std::to_string(WEXITSTATUS(status));
     if (!WriteMessage(out, failed)) _exit(1);

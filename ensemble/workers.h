@@ -15,7 +15,7 @@
 enum MessageKind : uint32_t {
   MessageAssign = 1,  // coordinator -> worker: run member
   MessageResult = 2,  // worker -> coordinator: the row tail of member
-  MessageFailed = 3,  // worker -> coordinator: the runner died; payload says how
+  MessageFailed = 3,  // worker -> coordinator: the runner died running member; payload says how
   MessageStop = 4,    // coordinator -> worker: no more members
 };
 

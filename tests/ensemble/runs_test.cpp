@@ -15,7 +15,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -80,6 +82,38 @@ int RunProgram(const std::vector<std::string>& args, const std::string& errFile 
 int CountLines(const std::string& path) {
   const std::string text = Read(path);
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The processes whose command line holds text, with their parents.
+std::map<pid_t, pid_t> ProcessesWith(const std::string& text) {
+  std::map<pid_t, pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string cmdline = Read("/proc/" + name + "/cmdline");
+    std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+    // The program itself (argv[0]), not mpirun that started it.
+    const std::string program = cmdline.substr(0, cmdline.find(' '));
+    if (cmdline.find(text) == std::string::npos || !program.ends_with("tarnek-ensemble")) continue;
+    const std::string stat = Read("/proc/" + name + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    pid_t parent = 0;
+    std::sscanf(stat.c_str() + close + 2, "%*c %d", &parent);
+    found[static_cast<pid_t>(std::stoi(name))] = parent;
+  }
+  return found;
+}
+
+// A runner: a process of the ensemble whose parent and grandparent are too
+// (coordinator or rank, supervisor, runner).
+pid_t FindRunner(const std::string& text) {
+  const std::map<pid_t, pid_t> p = ProcessesWith(text);
+  for (const auto& [pid, parent] : p) {
+    const auto up = p.find(parent);
+    if (up != p.end() && p.count(up->second)) return pid;
+  }
+  return -1;
 }
 
 class EnsembleRuns : public testing::Test {
@@ -326,6 +360,49 @@ TEST_F(EnsembleRuns, AFlowRunPastTheTimeLimitIsEndedAndRecorded) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   const std::string members = Read(dir_ + "/out/members.csv");
   EXPECT_NE(members.find("\n0,0.02,failed: flow: ended at the time limit of 1 s,"), std::string::npos) << members;
+}
+
+TEST_F(EnsembleRuns, ARunnerKilledByASignalFailsItsMemberAndTheOthersGoOn) {
+  const std::string plan = Plan(200);
+  ASSERT_EQ(RunProgram({ensemble_, plan, "--out", dir_ + "/whole", "--quiet"}), 0);
+  std::istringstream whole(Read(dir_ + "/whole/members.csv"));
+  std::vector<std::string> expected;
+  for (std::string line; std::getline(whole, line);) expected.push_back(line);
+  setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+  setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+  for (int mpi : {0, 1}) {
+    if (mpi && access("/usr/bin/mpirun", X_OK) != 0) continue;
+    SCOPED_TRACE(mpi ? "mpirun -n 2" : "--jobs 2");
+    const std::string out = dir_ + "/crash" + std::to_string(mpi), err = out + ".err";
+    std::vector<std::string> args = {ensemble_, plan, "--out", out, "--quiet"};
+    if (mpi) args.insert(args.begin(), {"mpirun", "-n", "2", "--oversubscribe"});
+    else args.insert(args.end(), {"--jobs", "2"});
+    const pid_t pid = Start(args, err);
+    ASSERT_GT(pid, 0);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pid_t runner = -1;
+    while (std::chrono::steady_clock::now() < limit) {
+      if (CountLines(out + "/members.csv") >= 20 && (runner = FindRunner(out)) > 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_GT(runner, 0);
+    kill(runner, SIGSEGV);
+    ASSERT_EQ(Wait(pid), 0) << Read(err);
+    std::istringstream rows(Read(out + "/members.csv"));
+    std::vector<std::string> got;
+    for (std::string line; std::getline(rows, line);) got.push_back(line);
+    ASSERT_EQ(got.size(), expected.size());
+    // The member it ran failed with the signal (none when the signal met it
+    // between two members); every other row is that of the whole run.
+    int failed = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+      if (got[i] == expected[i]) continue;
+      ++failed;
+      EXPECT_NE(got[i].find(",failed: signal 11 (Segmentation fault),"), std::string::npos) << got[i];
+    }
+    EXPECT_LE(failed, 1);
+    std::fprintf(stderr, "%s: %d member failed\n", mpi ? "mpirun" : "--jobs 2", failed);
+  }
 }
 
 }  // namespace
