@@ -188,9 +188,10 @@ void SumClasses(double* __restrict thickness, const double* __restrict layer, in
 // layer += (flux - flux of the next node) / dx * dt. Each element is one
 // exactly rounded subtraction, division, multiplication and addition
 // whatever the vector width, so a wider version, where the processor has
-// it, gives the same bits.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) && \
-    !defined(__SANITIZE_THREAD__)
+// it, gives the same bits. (GCC builds without sanitizers only: a clone's
+// resolver runs before any sanitizer runtime is ready.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void Deposit(double* __restrict layer, const double* __restrict flux, size_t first, size_t end,
