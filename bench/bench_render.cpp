@@ -6,11 +6,13 @@
 #include <mutex>
 
 #include "display/colours.h"
+#include "display/liveplot.h"
 #include "display/render.h"
 #include "display/view.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "model/timestep.h"
 #include "platform/qt/picture_qt.h"
 #include "properties/properties.h"
 #include "wells/wells.h"
@@ -70,6 +72,36 @@ void BM_RenderLargeRun(benchmark::State& state) {
   state.SetLabel("nx 2000, 20001 time lines");
 }
 BENCHMARK(BM_RenderLargeRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A view of the large run zoomed in three times (2x each way every time) at
+// the middle of the section: about 1.6 % of its cells in view.
+void BM_RenderLargeRunZoomed(benchmark::State& state) {
+  static const int ready = PrepareFinishedRun(2000, 100000000, 5000);
+  if (!ready || gParams.nframes != 20001) {
+    state.SkipWithError("the large run could not be prepared");
+    return;
+  }
+  ResetView();
+  for (int zoom = 0; zoom < 3; ++zoom) ZoomAtClick(MouseMode::ZoomIn, gView.picWidth / 2, gView.picHeight / 2);
+  for (auto _ : state) RenderOnce();
+  ResetView();
+  state.SetLabel("zoomed 8x, nx 2000, 20001 time lines");
+}
+BENCHMARK(BM_RenderLargeRunZoomed)->Unit(benchmark::kMillisecond);
+
+// One live-plot step of the large run: caption, topography curve of 2001
+// nodes, the sea-level lines.
+void BM_LivePlotStepLargeRun(benchmark::State& state) {
+  static const int ready = PrepareFinishedRun(2000, 100000000, 5000);
+  if (!ready) {
+    state.SkipWithError("the large run could not be prepared");
+    return;
+  }
+  ResetView();
+  for (auto _ : state) LivePlotStep(gSeaLevel, gShoreNode);
+  state.SetLabel("nx 2000");
+}
+BENCHMARK(BM_LivePlotStepLargeRun)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 
 #include "display/dirtyregion.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <shared_mutex>
@@ -18,9 +20,11 @@
 #include "display/sequence.h"
 #include "display/trunc.h"
 #include "display/view.h"
+#include "model/parallel.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "platform/picture.h"
 #include "platform/window.h"
 #include "wells/wells.h"
 
@@ -148,7 +152,7 @@ int CellSlot(int i, int j, int s, int current) {
   }
 }
 
-// Step 10: the tick of node j below the base surface, labelled every 5 nodes.
+// The tick of node j below the base surface, labelled every 5 nodes.
 void DrawBaseTick(DrawSurface& surface, const Geometry& g, int k) {
   const int j = g.range.first + k;
   const double b = gView.layout == PlotLayout::Wheeler ? 0.0 : g.E(0, j) - gView.elevBottom;
@@ -165,57 +169,232 @@ void DrawBaseTick(DrawSurface& surface, const Geometry& g, int k) {
   surface.TextOut(x, TruncToInt(gView.picHeight - ((gView.marginY - 12) + gView.pxPerMetre * b)), label);
 }
 
-// Steps 5 to 9: every cell of rows 1 .. rows - 1.
-void DrawCells(DrawSurface& surface, const Geometry& g, int rows) {
+// A quadrilateral that provably fills no pixel of a picture rows tall: the
+// fill covers the pixels whose centre lies inside, rows whose centre lies
+// between its lowest and highest corner and columns between its leftmost
+// and rightmost one, so a quad of no height or no width (a layer thinner
+// than a pixel row, a node narrower than a pixel column) or one wholly
+// above or below the picture draws nothing. The null pen draws no outline.
+bool DrawsNoPixel(const PointI (&quad)[4], int rows) {
+  int top = quad[0].y, bottom = quad[0].y, left = quad[0].x, right = quad[0].x;
+  for (int c = 1; c < 4; ++c) {
+    top = quad[c].y < top ? quad[c].y : top;
+    bottom = quad[c].y > bottom ? quad[c].y : bottom;
+    left = quad[c].x < left ? quad[c].x : left;
+    right = quad[c].x > right ? quad[c].x : right;
+  }
+  return top == bottom || left == right || bottom <= 0 || top >= rows;
+}
+
+// The fill slot of cell (i, k) in drawing order when cells before it were
+// passed over. A slot that depends on the one before (an unknown facies
+// code keeps the previous cell's fill) is found by walking back through
+// the passed-over cells to one whose slot is its own, or to the last cell
+// drawn, whose slot is kept; before the first cell it is -1, the white
+// brush of the background fill.
+struct SlotTracker {
+  const Geometry& g;
+  int knownRow = 0, knownCell = -1;  // the last cell drawn
+  int slot = -1;                     // its slot
+
+  static constexpr int kBefore = -2;  // CellSlot's answer "the slot of the cell before"
+
+  int SlotOf(int i, int k) const {
+    for (;;) {
+      const int j = g.range.first + k;
+      const int own = CellSlot(i, j, SourceNode(g.range, i, j), kBefore);
+      if (own != kBefore) return own;
+      if (--k < 0) {
+        --i;
+        k = g.Cells() - 1;
+      }
+      if (i < 1) return -1;
+      if (i == knownRow && k == knownCell) return slot;
+    }
+  }
+};
+
+// The quadrilateral of cell k between the time-line rows below and above.
+void CellQuad(const Geometry& g, bool wheeler, GridDisplay grid, const std::vector<int>& below,
+              const std::vector<int>& above, int wBelow, int wAbove, int k, PointI (&quad)[4]) {
+  const size_t kk = static_cast<size_t>(k);
+  const int xl = g.xHalf[kk], xr = g.xHalf[kk + 1];
+  if (wheeler) {
+    quad[0] = {xl, wBelow};
+    quad[1] = {xr, wBelow};
+    quad[2] = {xr, wAbove};
+    quad[3] = {xl, wAbove};
+  } else if (grid == GridDisplay::Columns) {
+    quad[0] = {xl, below[kk]};
+    quad[1] = {xr, below[kk]};
+    quad[2] = {xr, above[kk]};
+    quad[3] = {xl, above[kk]};
+  } else {
+    quad[0] = {xl, below[kk]};
+    quad[1] = {xr, below[kk + 1]};
+    quad[2] = {xr, above[kk + 1]};
+    quad[3] = {xl, above[kk]};
+  }
+}
+
+// The time-line rows of layer i's lower and upper edge.
+void LayerRows(const Geometry& g, bool wheeler, GridDisplay grid, int i, std::vector<int>& below,
+               std::vector<int>& above, int& wBelow, int& wAbove) {
+  if (wheeler) {
+    wBelow = FrameToY(i - 1);
+    wAbove = FrameToY(i);
+    return;
+  }
+  (grid == GridDisplay::Columns ? CentreRow(g, i - 1, below) : CornerRow(g, i - 1, below));
+  (grid == GridDisplay::Columns ? CentreRow(g, i, above) : CornerRow(g, i, above));
+}
+
+// Every cell of rows 1 .. rows - 1, one call at a time. cull: on the raster picture, cells that
+// draw no pixel are passed over; a vector file (EMF, SVG) keeps every cell.
+void DrawCellsInOrder(DrawSurface& surface, const Geometry& g, int rows, bool cull) {
   const int cells = g.Cells();
   const GridDisplay grid = gView.gridDisplay;
   const bool wheeler = gView.layout == PlotLayout::Wheeler;
+  const int height = gView.picHeight;
   std::vector<int> below, above;
-  if (!wheeler) (grid == GridDisplay::Columns ? CentreRow(g, 0, below) : CornerRow(g, 0, below));
+  SlotTracker tracker{g};
   int slot = -1;  // the white brush selected by the background fill
   surface.SelectPen(kNullPen);
   for (int i = 1; i < rows; ++i) {
     int wBelow = 0, wAbove = 0;
-    if (wheeler) {
-      wBelow = FrameToY(i - 1);
-      wAbove = FrameToY(i);
-    } else {
-      (grid == GridDisplay::Columns ? CentreRow(g, i, above) : CornerRow(g, i, above));
-    }
+    LayerRows(g, wheeler, grid, i, below, above, wBelow, wAbove);
     for (int k = 0; k < cells; ++k) {
-      const int j = g.range.first + k;
-      const int s = SourceNode(g.range, i, j);
-      const int next = CellSlot(i, j, s, slot);
+      PointI quad[4];
+      CellQuad(g, wheeler, grid, below, above, wBelow, wAbove, k, quad);
+      if (cull && DrawsNoPixel(quad, height)) continue;
+      const int next = cull ? tracker.SlotOf(i, k) : CellSlot(i, g.range.first + k, SourceNode(g.range, i, g.range.first + k), slot);
+      tracker.slot = next;
+      tracker.knownRow = i;
+      tracker.knownCell = k;
       if (next != slot) {
         slot = next;
         surface.SelectBrush(SlotBrush(slot));
       }
-      const size_t kk = static_cast<size_t>(k);
-      const int xl = g.xHalf[kk], xr = g.xHalf[kk + 1];
-      PointI quad[4];
-      if (wheeler) {
-        quad[0] = {xl, wBelow};
-        quad[1] = {xr, wBelow};
-        quad[2] = {xr, wAbove};
-        quad[3] = {xl, wAbove};
-      } else if (grid == GridDisplay::Columns) {
-        quad[0] = {xl, below[kk]};
-        quad[1] = {xr, below[kk]};
-        quad[2] = {xr, above[kk]};
-        quad[3] = {xl, above[kk]};
-      } else {
-        quad[0] = {xl, below[kk]};
-        quad[1] = {xr, below[kk + 1]};
-        quad[2] = {xr, above[kk + 1]};
-        quad[3] = {xl, above[kk]};
-      }
       surface.Polygon(quad, 4);
     }
-    below.swap(above);
   }
 }
 
-// Step 11: the time lines every timelineInterval time lines, node 0 left out.
+// A cell of a block of layers on the raster picture that fills pixels.
+struct CellFill {
+  PointI quad[4];
+  int k;     // its cell in the layer
+  int slot;  // its fill slot, SlotTracker::kBefore until resolved
+};
+
+constexpr size_t kCellsPerBlock = 1 << 20;  // cells of the layers prepared together
+
+// Every cell on the raster picture, the result pixel for pixel that of
+// drawing every cell in order: blocks of layers are prepared in parallel
+// (each layer's quads and fills depend on that layer alone; cells that draw
+// no pixel are left out), the fills that depend on the cell before are then
+// resolved in order, and the picture's rows are shared out in bands, each
+// band drawing the block's cells that reach it in order, clipped to its
+// rows.
+void DrawCellsOnPicture(PictureSurface& picture, const Geometry& g, int rows) {
+  const int cells = g.Cells();
+  if (cells <= 0 || rows <= 1) return;
+  const GridDisplay grid = gView.gridDisplay;
+  const bool wheeler = gView.layout == PlotLayout::Wheeler;
+  const int height = picture.Height();
+  const size_t perLayer = static_cast<size_t>(cells);
+  const size_t layersPerBlock =
+      std::min(kCellsPerBlock / perLayer > 0 ? kCellsPerBlock / perLayer : 1, static_cast<size_t>(rows - 1));
+  std::vector<std::vector<CellFill>> layerFills(layersPerBlock);
+  SlotTracker tracker{g};
+  const unsigned threads = WorkerThreads();
+  const int bands = static_cast<int>(threads < 1 ? 1 : threads);
+  const int bandRows = (height + bands - 1) / bands;
+  std::vector<std::vector<const CellFill*>> bins(static_cast<size_t>(bands));  // in drawing order
+  for (int firstLayer = 1; firstLayer < rows; firstLayer += static_cast<int>(layersPerBlock)) {
+    const int endLayer = std::min(rows, firstLayer + static_cast<int>(layersPerBlock));
+    const size_t layers = static_cast<size_t>(endLayer - firstLayer);
+    ParallelFor(layers, 16, [&](size_t from, size_t to) {
+      std::vector<int> below, above;
+      if (!wheeler) {
+        const int i = firstLayer + static_cast<int>(from);
+        (grid == GridDisplay::Columns ? CentreRow(g, i - 1, below) : CornerRow(g, i - 1, below));
+      }
+      for (size_t l = from; l < to; ++l) {
+        const int i = firstLayer + static_cast<int>(l);
+        int wBelow = 0, wAbove = 0;
+        if (wheeler) {
+          wBelow = FrameToY(i - 1);
+          wAbove = FrameToY(i);
+        } else {
+          (grid == GridDisplay::Columns ? CentreRow(g, i, above) : CornerRow(g, i, above));
+        }
+        std::vector<CellFill>& fills = layerFills[l];
+        fills.clear();
+        for (int k = 0; k < cells; ++k) {
+          CellFill cell;
+          CellQuad(g, wheeler, grid, below, above, wBelow, wAbove, k, cell.quad);
+          if (DrawsNoPixel(cell.quad, height)) continue;
+          const int j = g.range.first + k;
+          cell.k = k;
+          cell.slot = CellSlot(i, j, SourceNode(g.range, i, j), SlotTracker::kBefore);
+          fills.push_back(cell);
+        }
+        below.swap(above);
+      }
+    });
+    for (std::vector<const CellFill*>& bin : bins) bin.clear();
+    for (size_t l = 0; l < layers; ++l) {
+      const int i = firstLayer + static_cast<int>(l);
+      for (CellFill& cell : layerFills[l]) {
+        if (cell.slot == SlotTracker::kBefore) cell.slot = tracker.SlotOf(i, cell.k);
+        tracker.slot = cell.slot;
+        tracker.knownRow = i;
+        tracker.knownCell = cell.k;
+        int minY = cell.quad[0].y, maxY = cell.quad[0].y;
+        for (int q = 1; q < 4; ++q) {
+          minY = std::min(minY, cell.quad[q].y);
+          maxY = std::max(maxY, cell.quad[q].y);
+        }
+        // It fills rows minY .. maxY - 1 at most, inside the picture.
+        const int firstBand = std::max(minY, 0) / bandRows;
+        const int lastBand = std::min(maxY - 1, height - 1) / bandRows;
+        for (int b = firstBand; b <= lastBand; ++b) bins[static_cast<size_t>(b)].push_back(&cell);
+      }
+    }
+    ParallelFor(static_cast<size_t>(bands), 1, [&](size_t from, size_t to) {
+      for (size_t b = from; b < to; ++b) {
+        const int top = static_cast<int>(b) * bandRows, bottom = std::min(height, top + bandRows);
+        for (const CellFill* cell : bins[b])
+          picture.FillPolygonRows(cell->quad, 4, SlotBrush(cell->slot), top, bottom);
+      }
+    });
+  }
+  // The brush selected at the end is that of the last cell, as drawing
+  // every cell in order would leave it.
+  const int lastSlot = (tracker.knownRow == rows - 1 && tracker.knownCell == cells - 1)
+                           ? tracker.slot
+                           : tracker.SlotOf(rows - 1, cells - 1);
+  picture.SelectPen(kNullPen);
+  if (lastSlot >= 0) picture.SelectBrush(SlotBrush(lastSlot));
+}
+
+constexpr long kParallelCells = 400000;  // below this the threads cost more than they give
+
+// Every cell of rows 1 .. rows - 1, in that order.
+void DrawCells(DrawSurface& surface, const Geometry& g, int rows) {
+  const bool raster = gPicture && &surface == static_cast<DrawSurface*>(gPicture);
+  if (raster && static_cast<long>(g.Cells()) * rows >= kParallelCells && WorkerThreads() > 1) {
+    const PointI none[4] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+    if (gPicture->FillPolygonRows(none, 4, kWhiteBrush, 0, 0)) {
+      DrawCellsOnPicture(*gPicture, g, rows);
+      return;
+    }
+  }
+  DrawCellsInOrder(surface, g, rows, raster);
+}
+
+// The time lines every timelineInterval time lines, node 0 left out.
 void DrawTimeLines(DrawSurface& surface, const Geometry& g) {
   const int interval = gParams.timelineInterval;
   if (interval <= 0) return;
@@ -242,7 +421,8 @@ void DrawTimeLines(DrawSurface& surface, const Geometry& g) {
   }
 }
 
-// Step 13: white margins; the column x = marginX - 1 is kept.
+// White margins over what the cells drew beyond the plot area; the column
+// x = marginX - 1 is kept.
 void WipeMargins(DrawSurface& surface) {
   const int w = gView.picWidth, h = gView.picHeight;
   surface.FillRect(0, 0, gView.marginX - 1, h, kWhiteBrush);

@@ -69,9 +69,17 @@ std::vector<std::string> FlowArguments(const std::string& dir) {
   return {FlowExecutable(), (fs::path(dir) / kFlowDeckName).string(), "--output-dir=" + dir};
 }
 
-// Without it the MPI library of flow starts a helper daemon of its own
-// session, which a cancel would not reach.
-std::vector<std::string> FlowExtraEnvironment() { return {"OMPI_MCA_ess_singleton_isolated=1"}; }
+// Without the first, the MPI library of flow starts a helper daemon of its
+// own session, which a cancel would not reach. One OpenMP thread unless the
+// user chose otherwise: a section is a few thousand cells, and flow's two
+// default threads spin-wait for each other on a busy machine (measured: 4 s
+// of CPU with one thread, 27 s with two, the same FOPT).
+std::vector<std::string> FlowExtraEnvironment() {
+  std::vector<std::string> env = {"OMPI_MCA_ess_singleton_isolated=1"};
+  const char* threads = std::getenv("OMP_NUM_THREADS");
+  if (!threads || !*threads) env.push_back("OMP_NUM_THREADS=1");
+  return env;
+}
 
 int ParseFlowReportStep(const char* line, int* step, int* count) {
   if (!line) return 0;

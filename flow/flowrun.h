@@ -77,7 +77,8 @@ std::string FlowExecutable();
 // The argument vector of a run: program, deck, --output-dir=dir.
 std::vector<std::string> FlowArguments(const std::string& dir);
 // The environment variables (NAME=VALUE) flow gets besides the caller's:
-// a single MPI process that starts no helper daemon.
+// a single MPI process that starts no helper daemon, and one OpenMP thread
+// unless OMP_NUM_THREADS is set.
 std::vector<std::string> FlowExtraEnvironment();
 
 // From a line of flow's output "Report step  5/38 at day ..." the step and

@@ -20,6 +20,14 @@ class PictureSurface : public DrawSurface {
   // copying the picture to the window or into a capture without a call
   // per pixel.
   virtual const uint32_t* ScanLine(int y) const = 0;
+  // Fills the polygon with brush exactly as Polygon does with the null pen,
+  // but only in rows top .. bottom - 1, without changing the selected
+  // objects; several threads may call it at once for disjoint rows. 0 when
+  // the picture cannot (then Polygon is the way).
+  virtual int FillPolygonRows(const PointI* /*points*/, int /*count*/, const Brush& /*brush*/,
+                              int /*top*/, int /*bottom*/) {
+    return 0;
+  }
 };
 
 // Creates a picture of width x height pixels filled white; nullptr when no

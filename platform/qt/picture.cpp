@@ -239,7 +239,7 @@ class QtPictureSurface final : public PictureSurface {
   }
 
  private:
-  uint32_t* Row(int y) { return reinterpret_cast<uint32_t*>(bits_ + static_cast<qsizetype>(y) * bytesPerLine_); }
+  uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(bits_ + static_cast<qsizetype>(y) * bytesPerLine_); }
 
   // Fills columns left .. right - 1 of rows top .. bottom - 1.
   void FillSpan(int left, int top, int right, int bottom, const Brush& brush) {
@@ -252,7 +252,7 @@ class QtPictureSurface final : public PictureSurface {
   }
 
   // Columns x0 .. x1 - 1 of row y, already clipped.
-  void FillRow(int y, int x0, int x1, const Brush& brush) {
+  void FillRow(int y, int x0, int x1, const Brush& brush) const {
     if (x1 <= x0) return;
     uint32_t* row = Row(y);
     const uint32_t colour = ToArgb(brush.colour);
@@ -270,16 +270,24 @@ class QtPictureSurface final : public PictureSurface {
     }
   }
 
-  // Alternate-winding fill sampled at pixel centres.
-  void FillPolygon(const PointI* points, int count, const Brush& brush) {
+  int FillPolygonRows(const PointI* points, int count, const Brush& brush, int top,
+                      int bottom) override {
+    if (points && count >= 3 && brush.kind != BrushNull) FillPolygon(points, count, brush, top, bottom);
+    return 1;
+  }
+
+  // Alternate-winding fill sampled at pixel centres, in rows top .. bottom - 1
+  // of the picture.
+  void FillPolygon(const PointI* points, int count, const Brush& brush, int top = 0,
+                   int bottom = INT32_MAX) const {
     int minY = points[0].y, maxY = points[0].y;
     for (int i = 1; i < count; ++i) {
       minY = std::min(minY, points[i].y);
       maxY = std::max(maxY, points[i].y);
     }
     // Rows whose centre y + 0.5 lies in [minY, maxY).
-    const int first = std::max(minY, 0);
-    const int last = std::min(maxY, image_.height());
+    const int first = std::max({minY, 0, top});
+    const int last = std::min({maxY, image_.height(), bottom});
     if (first >= last) return;
     const int width = image_.width();
     double stackCrossings[16];
@@ -294,9 +302,12 @@ class QtPictureSurface final : public PictureSurface {
       int n = 0;
       for (int i = 0; i < count; ++i) {
         const PointI& a = points[i];
-        const PointI& b = points[(i + 1) % count];
+        const PointI& b = points[i + 1 < count ? i + 1 : 0];
         if ((a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y))
-          crossings[n++] = a.x + (yc - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
+          // A vertical edge crosses at its own x: the formula gives a.x
+          // plus a signed zero there, which is the same double.
+          crossings[n++] = a.x == b.x ? static_cast<double>(a.x)
+                                      : a.x + (yc - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
       }
       if (n < 2) continue;
       if (n == 2) {

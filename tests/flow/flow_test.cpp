@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -443,6 +444,18 @@ TEST(FlowRun, ArgumentsAreAVectorAndOutputComesByLines) {
                                 "for a; do echo \"arg:$a\"; done\necho 'Report step  3/38 at day 90/3652'\n"
                                 "echo \"mpi:$OMPI_MCA_ess_singleton_isolated\"\nexit 7\n");
   FlowProgram program(echoing);
+  const char* threads = std::getenv("OMP_NUM_THREADS");
+  const std::string userThreads = threads ? threads : "";
+  unsetenv("OMP_NUM_THREADS");
+  std::vector<std::string> env = FlowExtraEnvironment();
+  EXPECT_NE(std::find(env.begin(), env.end(), "OMP_NUM_THREADS=1"), env.end());
+  setenv("OMP_NUM_THREADS", "3", 1);
+  env = FlowExtraEnvironment();
+  EXPECT_EQ(std::find(env.begin(), env.end(), "OMP_NUM_THREADS=1"), env.end());  // the user's choice
+  if (userThreads.empty())
+    unsetenv("OMP_NUM_THREADS");
+  else
+    setenv("OMP_NUM_THREADS", userThreads.c_str(), 1);
   std::vector<std::string> lines;
   MessageBoxRecorder boxes;
   FlowResult r;
