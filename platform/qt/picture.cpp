@@ -340,9 +340,17 @@ class QtPictureSurface final : public PictureSurface {
       const int y0 = std::max(a.y, first);
       // num at row y0, then its ceiling and the step split into whole
       // columns and a remainder.
+      if (dx == 0) {  // a vertical side: column a.x on every row
+        edges[n++] = WalkEdge{y0, std::min(b.y, last), a.x, dy, den, 0, 0};
+        continue;
+      }
       const int64_t num = 2 * a.x * dy - dy + dx + step * (y0 - a.y);
       const int64_t x = CeilDiv(num, den);
-      int64_t quot = step / den, frac = step % den;
+      int64_t quot = 0, frac = step;
+      if (step >= den || step < 0) {
+        quot = Fits32(step) && Fits32(den) ? static_cast<int32_t>(step) / static_cast<int32_t>(den) : step / den;
+        frac = step - quot * den;
+      }
       if (frac < 0) {
         frac += den;
         --quot;
@@ -380,9 +388,12 @@ class QtPictureSurface final : public PictureSurface {
     return 1;
   }
 
+  static bool Fits32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+  // In 32 bits where both fit: a quarter of the time of a 64-bit division.
   static int64_t CeilDiv(int64_t num, int64_t den) {  // den > 0
-    const int64_t q = num / den;
-    return q + ((num % den) > 0 ? 1 : 0);
+    const int64_t q = Fits32(num) && Fits32(den) ? static_cast<int32_t>(num) / static_cast<int32_t>(den) : num / den;
+    return q + (num - q * den > 0 ? 1 : 0);
   }
 
   // The same fill with each row's crossings computed in doubles.
