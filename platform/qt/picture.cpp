@@ -292,9 +292,26 @@ class QtPictureSurface final : public PictureSurface {
   // small enough for it to equal the crossings in doubles, else those.
   void FillPolygon(const PointI* points, int count, const Brush& brush, int top = 0,
                    int bottom = INT32_MAX) const {
-    if (!referenceFill_ && count <= kMaxWalkEdges && FillPolygonByEdgeWalk(points, count, brush, top, bottom))
-      return;
+    if (!referenceFill_) {
+      if (count == 4 && FillUprightRectangle(points, brush, top, bottom)) return;
+      if (count <= kMaxWalkEdges && FillPolygonByEdgeWalk(points, count, brush, top, bottom)) return;
+    }
     FillPolygonByCrossings(points, count, brush, top, bottom);
+  }
+
+  // A quad with horizontal and vertical sides (the Wheeler diagram's cells)
+  // covers the pixel centres of columns min x .. max x - 1 in rows min y ..
+  // max y - 1. 0 when the quad is not one.
+  int FillUprightRectangle(const PointI* p, const Brush& brush, int top, int bottom) const {
+    const bool across = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+    const bool down = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+    if (!across && !down) return 0;
+    const int y0 = std::max({std::min(p[0].y, p[2].y), 0, top});
+    const int y1 = std::min({std::max(p[0].y, p[2].y), height_, bottom});
+    const int x0 = std::max(std::min(p[0].x, p[2].x), 0);
+    const int x1 = std::min(std::max(p[0].x, p[2].x), width_);
+    for (int y = y0; y < y1; ++y) FillRow(y, x0, x1, brush);
+    return 1;
   }
 
   static constexpr int kMaxWalkEdges = 16;
