@@ -5,24 +5,6 @@
 SandBodyLabeller::SandBodyLabeller(int nx, int wellA, int wellB)
     : below_(static_cast<size_t>(nx + 1), -1), wellA_(wellA), wellB_(wellB) {}
 
-void SandBodyLabeller::BeginRow() { left_ = -1; }
-
-void SandBodyLabeller::Empty(int) { left_ = -1; }
-
-void SandBodyLabeller::Gross(int n) {
-  below_[static_cast<size_t>(n)] = -1;
-  left_ = -1;
-}
-
-int32_t SandBodyLabeller::Find(int32_t label) {
-  while (parent_[static_cast<size_t>(label)] != label) {
-    const int32_t up = parent_[static_cast<size_t>(parent_[static_cast<size_t>(label)])];
-    parent_[static_cast<size_t>(label)] = up;
-    label = up;
-  }
-  return label;
-}
-
 // Joins the bodies of two roots; the smaller label stays the root.
 int32_t SandBodyLabeller::Join(int32_t a, int32_t b) {
   if (a == b) return a;

@@ -6,6 +6,7 @@
 // are merged with a union-find, so only per-node state and one entry per
 // label are kept.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,14 +19,24 @@ struct SandBodyResult {
 class SandBodyLabeller {
  public:
   SandBodyLabeller(int nx, int wellA, int wellB);
-  void BeginRow();
-  void Empty(int n);               // no deposit: breaks the row, not the column
-  void Gross(int n);               // a non-net cell
-  void Net(int n, double bulk);    // a net cell of that bulk volume
+  void BeginRow() { left_ = -1; }
+  void Empty() { left_ = -1; }  // no deposit: breaks the row, not the column
+  void Gross(int n) {           // a non-net cell
+    below_[static_cast<size_t>(n)] = -1;
+    left_ = -1;
+  }
+  void Net(int n, double bulk);  // a net cell of that bulk volume
   SandBodyResult Finish();
 
  private:
-  int32_t Find(int32_t label);
+  int32_t Find(int32_t label) {
+    while (parent_[static_cast<size_t>(label)] != label) {
+      const int32_t up = parent_[static_cast<size_t>(parent_[static_cast<size_t>(label)])];
+      parent_[static_cast<size_t>(label)] = up;
+      label = up;
+    }
+    return label;
+  }
   int32_t Join(int32_t a, int32_t b);
 
   std::vector<int32_t> below_;  // per node: label of the last non-empty cell, -1 if not net

@@ -92,7 +92,7 @@ int ComputeSectionSummary(const SummaryOptions& options, SectionSummary& summary
     for (int n = 0; n <= nx; ++n) {
       const double t = thick[n];
       if (!(LayerPresent(t) && poro[n] > 0.0)) {
-        bodies.Empty(n);
+        bodies.Empty();
         continue;
       }
       const bool sand = median[n] >= options.grainCutoff;

@@ -19,7 +19,7 @@ extern Pen gPenImportedWell;       // solid, 3 pixels, RGB(127, 127, 127)
 
 // The off-screen picture, picWidth x picHeight, created by
 // CreateDrawingResources. Every drawing into it, from either thread, holds
-// gPictureLock.
+// gPictureLock (the lock rule: the top of model/runcontrol.cpp).
 extern PictureSurface* gPicture;
 extern std::mutex gPictureLock;
 

@@ -7,7 +7,7 @@
 
 #include "platform/surface.h"
 
-// Step 1 of a run: gPicture filled white.
+// At the start of a run: gPicture filled white.
 void LivePlotStart();
 // After a time step: caption, topography curve, the previous sea-level line
 // erased in white and the current one drawn black seaward of the shoreline.

@@ -152,7 +152,7 @@ int CellSlot(int i, int j, int s, int current) {
   }
 }
 
-// Step 10: the tick of node j below the base surface, labelled every 5 nodes.
+// The tick of node j below the base surface, labelled every 5 nodes.
 void DrawBaseTick(DrawSurface& surface, const Geometry& g, int k) {
   const int j = g.range.first + k;
   const double b = gView.layout == PlotLayout::Wheeler ? 0.0 : g.E(0, j) - gView.elevBottom;
@@ -249,7 +249,7 @@ void LayerRows(const Geometry& g, bool wheeler, GridDisplay grid, int i, std::ve
   (grid == GridDisplay::Columns ? CentreRow(g, i, above) : CornerRow(g, i, above));
 }
 
-// Steps 5 to 9 one call at a time. cull: on the raster picture, cells that
+// Every cell of rows 1 .. rows - 1, one call at a time. cull: on the raster picture, cells that
 // draw no pixel are passed over; a vector file (EMF, SVG) keeps every cell.
 void DrawCellsInOrder(DrawSurface& surface, const Geometry& g, int rows, bool cull) {
   const int cells = g.Cells();
@@ -289,7 +289,7 @@ struct CellFill {
 
 constexpr size_t kCellsPerBlock = 1 << 20;  // cells of the layers prepared together
 
-// Steps 5 to 9 on the raster picture, the result pixel for pixel that of
+// Every cell on the raster picture, the result pixel for pixel that of
 // drawing every cell in order: blocks of layers are prepared in parallel
 // (each layer's quads and fills depend on that layer alone; cells that draw
 // no pixel are left out), the fills that depend on the cell before are then
@@ -381,7 +381,7 @@ void DrawCellsOnPicture(PictureSurface& picture, const Geometry& g, int rows) {
 
 constexpr long kParallelCells = 400000;  // below this the threads cost more than they give
 
-// Steps 5 to 9: every cell of rows 1 .. rows - 1, in that order.
+// Every cell of rows 1 .. rows - 1, in that order.
 void DrawCells(DrawSurface& surface, const Geometry& g, int rows) {
   const bool raster = gPicture && &surface == static_cast<DrawSurface*>(gPicture);
   if (raster && static_cast<long>(g.Cells()) * rows >= kParallelCells && WorkerThreads() > 1) {
@@ -394,7 +394,7 @@ void DrawCells(DrawSurface& surface, const Geometry& g, int rows) {
   DrawCellsInOrder(surface, g, rows, raster);
 }
 
-// Step 11: the time lines every timelineInterval time lines, node 0 left out.
+// The time lines every timelineInterval time lines, node 0 left out.
 void DrawTimeLines(DrawSurface& surface, const Geometry& g) {
   const int interval = gParams.timelineInterval;
   if (interval <= 0) return;
@@ -421,7 +421,8 @@ void DrawTimeLines(DrawSurface& surface, const Geometry& g) {
   }
 }
 
-// Step 13: white margins; the column x = marginX - 1 is kept.
+// White margins over what the cells drew beyond the plot area; the column
+// x = marginX - 1 is kept.
 void WipeMargins(DrawSurface& surface) {
   const int w = gView.picWidth, h = gView.picHeight;
   surface.FillRect(0, 0, gView.marginX - 1, h, kWhiteBrush);

@@ -101,7 +101,7 @@ void FillSettingsControls(WindowHandle dialog) {
     if (gView.layout == button.value) CheckDialogButton(dialog, button.id, Checked);
 }
 
-// Steps 1 to 6 of OK: every setting but the well positions takes effect.
+// What OK reads first: every setting but the well positions takes effect.
 void ReadSettingsControls(WindowHandle dialog) {
   int value = 0;
   if (ReadInt(dialog, kIdTimelines, kTimelineChars, &value))
@@ -123,9 +123,9 @@ void ReadColourLimits(WindowHandle dialog) {
   }
 }
 
-// Step 8: 0 < well 1 < well 2 < well 3 <= nx. The values are checked as
-// read, before they are narrowed to the 16-bit positions, so that a typed
-// 70000 cannot wrap around into the grid.
+// The well positions OK accepts: 0 < well 1 < well 2 < well 3 <= nx. The
+// values are checked as read, before they are narrowed to the 16-bit
+// positions, so that a typed 70000 cannot wrap around into the grid.
 int WellPositionsValid(const int wells[3]) {
   for (int k = 0; k < 3; ++k)
     if (wells[k] <= 0 || wells[k] > gParams.nx) return 0;

@@ -25,9 +25,10 @@ extern int gPictureFilterIndex;
 // file of the chosen type. A cancel writes and shows nothing.
 void SavePicture(WindowHandle window);
 
-// Step 4 of the command: the file of type (PictureFileType) for a window
-// whose client area is width x height pixels, frame its metafile frame.
-// 1 when written, else 0 (after a box, or for an unknown type).
+// What the command writes once a name is chosen: the file of type
+// (PictureFileType) for a window whose client area is width x height pixels,
+// frame its metafile frame. 1 when written, else 0 (after a box, or for an
+// unknown type).
 int WritePictureFile(WindowHandle window, const char* name, int type, const MetafileFrame& frame,
                      int width, int height);
 // The command without its dialog, for scripted runs of the desktop program:

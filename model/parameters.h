@@ -44,7 +44,7 @@ struct ModelParameters {
   int16_t fault_position;    // node; read from parameter files, used nowhere else
   int16_t fault_type;        // -1 landward block moves, +1 seaward block moves
   double fault_movement;     // m per time step
-  int16_t nframes;           // derived: end_of_tms / dt + 1; written by PrepareRun only
+  int16_t nframes;           // derived: end_of_tms / dt + 1; by SetModelDefaults and PrepareRun
 };
 
 // Written by SetModelDefaults, the parameter dialog's OK (params/), the

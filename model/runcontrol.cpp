@@ -1,23 +1,20 @@
 // Run control: the Run, Pause, Resume and Stop commands and the simulation
 // thread.
 //
-// Lock and safe-point rule: the commands and the simulation thread meet only
-// under gControlMutex. The thread is held (Pause) or ended (Stop) only at its
-// safe points, where it holds no lock of its own and no drawing surface: at
-// the start of a time step (and after the last one), during its delay
-// sleep, before each node of the end-of-run property computation (whose
-// blocks of columns a few helper threads share, each passing the same safe
-// point), and just before it turns idle. Pause returns once every worker
-// is held; Stop returns once the thread has ended.
-// Hooks run on the thread that calls them and must not wait for the
-// user-interface thread (post to it instead), since Pause and Stop wait for
-// the simulation thread there.
-// The run's writes to the model arrays (each time step, BuildFrames, each
-// block of the property pass) hold gModelLock shared, so that a redraw on
-// the user-interface thread, which holds it exclusively, reads whole
-// values. It is released before every safe point and every hook, and it is
-// never taken while gControlMutex is held, except by Pause once every
-// worker is held (no worker can hold it then).
+// The lock rule of the program, three locks: gPictureLock (display: the
+// picture and gView) is taken before gModelLock (model: shared by the run's
+// writes, exclusive for a reader on another thread), never after; neither is
+// taken while gControlMutex (below: where the commands and the run meet) is
+// held, except by Pause, which takes gModelLock once every worker is held.
+// None is held at a safe point or while a hook runs.
+//
+// Safe points: the thread is held (Pause) or ended (Stop) only at the start
+// of a time step (and after the last one), during its delay sleep, before
+// each block of the end-of-run property pass (whose helpers pass the same
+// point), and just before it turns idle. Pause returns once every worker is
+// held; Stop returns once the thread has ended. Hooks run on the thread that
+// calls them and must not wait for the user-interface thread (post to it
+// instead), since Pause and Stop wait for the simulation thread there.
 #include "model/runcontrol.h"
 
 #include <algorithm>

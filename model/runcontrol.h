@@ -22,7 +22,7 @@ extern std::atomic<int32_t> gStopSignal;
 // runFinished) run on the simulation thread and must not wait for the
 // user-interface thread: Pause and Stop wait for the simulation thread there.
 struct RunHooks {
-  // Step 1 of the thread: the live plot starts on an empty picture.
+  // At the start of the thread: the live plot starts on an empty picture.
   void (*livePlotStart)();
   // After each time step: draw the live plot; previous sea level and
   // shoreline node are those of the step before.
@@ -63,8 +63,8 @@ void Pause();
 void Resume();
 void Stop();
 
-// Steps 2 and 3 of Run: 1 when the wave base meets the sea floor inside the
-// grid, else the "Error" box and 0.
+// The check Run makes between its two preparations: 1 when the wave base meets
+// the sea floor inside the grid, else the "Error" box and 0.
 int WaveBaseTest();
 
 // Run's road before the thread starts (the batch tool's too): prepare,

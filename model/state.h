@@ -61,13 +61,9 @@ extern double* gSedDetachAll;  // [n] m per time unit, erosion rate
 extern double** gSedDetach;    // [n][c] m per time unit, class set free
 extern double** gSedFlux;      // [n][c] m^2 per time unit, class flux passing node n
 
-// The model-data lock. The simulation thread and its property workers write
-// the model arrays only while holding it shared (they write disjoint data:
-// one time step at a time, BuildFrames, each block of columns of the
-// property pass); a reader on another thread that needs whole values (the
-// renderer, an export during a run) holds it exclusively. It is never held
-// at a safe point, so Pause and Stop never wait for it while the thread is
-// held, nor while a hook runs; it is taken after gPictureLock, never before.
+// The model-data lock: the run writes the model arrays holding it shared, a
+// reader on another thread holds it exclusively. The rule for all three
+// locks is at the top of model/runcontrol.cpp.
 extern std::shared_mutex gModelLock;
 
 extern int gArraysAllocated;   // 1 while the whole set is allocated

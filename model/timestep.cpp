@@ -1,7 +1,33 @@
-// One time step of the barrier-coast model. Every formula is evaluated in
-// the order written below, left to right in double precision, and every sum
-// runs in the order of its node or class range, so that a run is
-// bit-identical in every build.
+// One time step j of the barrier-coast model on nodes n = 0 .. nx (spacing
+// dx, step dt, C grain-size classes with transport lengths L_c), at time t:
+//
+//   sea level   h = the sea-level curve in force at t, else SeaLevelSine(t).
+//   shoreline   S = the most seaward node with z_n >= h; wave base W = the
+//               most seaward node with z_n >= h - wavebase (both in 1 .. nx-1).
+//   erosion     v_n = ((max(z_n, z_W) - z_W) / wavebase)^3 for S <= n <= W;
+//               depth E_n = dt * 0.00021 * v_n is cut back through the layers
+//               below j, and the classes set free give the budget
+//               B_c = sum over n of dx * detached_n,c.
+//   supply      s_c = SupplyAt(t) / C (0 below 1e-5), added to B_c.
+//   transport   with a lagoon (a node at or below h landward of S, shore M)
+//               a quarter of B_c runs landward from S - 1 to M with half the
+//               transport length, the rest seaward from S:
+//               q_n+1,c = q_n,c - (dx / R_n,c) q_n,c, R_n,c = (e'^(7x) + 1) L_c,
+//               x = min((z_n - h) / 0.2 - 0.2, 10), e' = 2.71828283.
+//   deposition  layer_n,c += (q_n,c - q_n+1,c) / dx * dt; the layer's
+//               thickness is the sum of its classes and z_n rises by it.
+//   facies      lagoon M .. L-1, barrier L .. S (S-1, S without a lagoon),
+//               upper shoreface to the middle of S .. W, lower shoreface to
+//               W - 1, shelf beyond.
+//
+// Known limits: one profile across the coast; no compaction, subsidence or
+// faulting (the fault parameters are read, not used); a fixed wave-base
+// depth and erosion rate; supply shared equally among the classes; what
+// passes node M - 1 landward or nx seaward leaves the model.
+//
+// Every formula is evaluated in the order written below, left to right in
+// double precision, and every sum runs in the order of its node or class
+// range, so that a run is bit-identical in every build.
 #include "model/timestep.h"
 
 #include <algorithm>
@@ -52,8 +78,8 @@ double BypassFactor(double z) {
   return Power(kBypassBase, exponent) + 1;
 }
 
-// Step 7 at node n: erode depth E = dt * gSedDetachAll[n] back through the
-// layers below row j; the classes set free become gSedDetach[n].
+// Shoreface erosion at node n: erode depth E = dt * gSedDetachAll[n] back
+// through the layers below row j; the classes set free become gSedDetach[n].
 void ErodeNode(int16_t j, int n) {
   const int C = nGrSz;
   const double dt = gParams.dt;
@@ -113,8 +139,8 @@ void ErodeNode(int16_t j, int n) {
 
 size_t Index(int n, int C) { return static_cast<size_t>(n) * static_cast<size_t>(C); }
 
-// Step 11 from node S to nx: out = in - (dx / R) * in per class, with
-// R = (power + 1) * transportLength. Below sea level the factor power + 1
+// Seaward transport from node S to nx: out = in - (dx / R) * in per class,
+// with R = (power + 1) * transportLength. Below sea level the factor power + 1
 // soon is exactly 1 and dx / R the same for every node, so it is formed once.
 void CarrySeaward(double* flux, int S, int nx, int C, double dx) {
   double deep[kMaxGrainClasses];
@@ -171,7 +197,7 @@ void CarrySeaward5(double* flux, int S, int nx, double dx) {
   }
 }
 
-// Step 12's thickness of each node S .. nx: the sum of its classes, in
+// The deposited thickness of each node S .. nx: the sum of its classes, in
 // class order, onto what the node holds.
 template <int K>
 void SumClasses(double* __restrict thickness, const double* __restrict layer, int S, int nx, int C) {
@@ -184,13 +210,14 @@ void SumClasses(double* __restrict thickness, const double* __restrict layer, in
   }
 }
 
-// Step 12's classes over the flat range [first, end) of row j:
+// The deposited classes over the flat range [first, end) of row j:
 // layer += (flux - flux of the next node) / dx * dt. Each element is one
 // exactly rounded subtraction, division, multiplication and addition
 // whatever the vector width, so a wider version, where the processor has
-// it, gives the same bits.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) && \
-    !defined(__SANITIZE_THREAD__)
+// it, gives the same bits. (GCC builds without sanitizers only: a clone's
+// resolver runs before any sanitizer runtime is ready.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void Deposit(double* __restrict layer, const double* __restrict flux, size_t first, size_t end,
@@ -198,7 +225,7 @@ void Deposit(double* __restrict layer, const double* __restrict flux, size_t fir
   for (size_t i = first; i < end; ++i) layer[i] = layer[i] + (flux[i] - flux[i + next]) / dx * dt;
 }
 
-// Step 13: dH += thickness of layer j; topography += dH.
+// The new topography: dH += thickness of layer j; topography += dH.
 void UpdateTopography(double* __restrict dH, double* __restrict topo,
                       const double* __restrict thickness, int count) {
   for (int n = 0; n < count; ++n) {

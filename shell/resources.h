@@ -114,6 +114,6 @@ const AcceleratorTable* FindAcceleratorTable(const char* name);
 // The command that keys with modifiers send through the table, 0 for none.
 int TranslateAccelerator(const AcceleratorTable& table, int key, int modifiers);
 
-// Registers the dialog templates of the program (the dialogs engineer's
-// RegisterShellDialogs); called once at start-up.
+// Registers the program's dialog templates (RegisterShellDialogs, with the
+// artwork they show); called once at start-up.
 void RegisterShellResources();
