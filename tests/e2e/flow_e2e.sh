@@ -27,6 +27,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*"
+  show_logs
   [ -n "${KEEP_SHOTS:-}" ] && cp "$WORK"/*.png "$KEEP_SHOTS"/ 2>/dev/null
   exit 1
 }

@@ -26,6 +26,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*"
+  show_logs
   [ -n "${KEEP_SHOTS:-}" ] && cp "$WORK"/*.png "$KEEP_SHOTS"/ 2>/dev/null
   exit 1
 }
@@ -37,9 +38,10 @@ start_xvfb "$WORK/xvfb.log" || fail "Xvfb did not start"
 "$TARNEK" >"$WORK/tarnek.log" 2>&1 &
 TARNEK_PID=$!
 WINDOW=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   WINDOW=$(xdotool search --name '^TarnekWin$' 2>/dev/null | head -1)
   [ -n "$WINDOW" ] && break
+  kill -0 "$TARNEK_PID" 2>/dev/null || break
   sleep 0.1
 done
 [ -n "$WINDOW" ] || fail "no window named TarnekWin"

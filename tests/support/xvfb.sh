@@ -20,6 +20,16 @@ start_xvfb() {
   export DISPLAY=":$number"
 }
 
+# show_logs: the last lines of every log in $WORK (the program's, the X
+# server's), for a failure's message.
+show_logs() {
+  local log
+  for log in "$WORK"/*.log; do
+    [ -s "$log" ] && { echo "---- ${log##*/}:"; tail -n 40 "$log"; }
+  done
+  return 0
+}
+
 # Waits for the screen, not for a time, with bounds generous enough for a
 # loaded machine; shots are $WORK/NAME.png of the whole screen (ImageMagick's
 # import). Each wait gives up (1) after 150 tries, 30 s at the least.
