@@ -232,9 +232,11 @@ int Step(Coordinator& c) {
       if (ReadMessage(slot.fromWorker, m)) return HandleMessage(c, slot, m);
       return HandleLostSlot(c, slot);
     }
-    // Waiting on MPI and pipes at once: spin briefly, then nap.
-    if (c.remote && ++idle > 2000) {
-      const timespec nap{0, 20000};
+    // Waiting on MPI and pipes at once: spin briefly, then nap 50 us at a
+    // time (under 1 % of a default member's run, while rank 0's own
+    // worker and the machine's other processes get the core).
+    if (c.remote && ++idle > 200) {
+      const timespec nap{0, 50000};
       nanosleep(&nap, nullptr);
     }
   }
