@@ -2,10 +2,17 @@
 // gross and net sums, volumes per facies and tract, the net cells' values
 // for the statistics, and the sand bodies (labelled as the pass goes, with
 // a union-find over labels, so nothing of cell size is kept).
+//
+// Large sections are cut into blocks of rows, fixed by the section's size
+// alone, that a few threads take in turn; the blocks' sums are added in
+// block order and their sand-body labels joined across the boundaries, so
+// the figures are the same on every machine.
 #include "analysis/summary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "analysis/sandbodies.h"
@@ -43,7 +50,98 @@ bool IsNet(NetRule rule, bool sand, bool perm, bool poro) {
 
 double Share(double part, double whole) { return whole > 0 ? part / whole : 0.0; }
 
+constexpr double kBlockCells = 1 << 20;  // cells per block, about; smaller sections are one block
+constexpr int kMaxBlocks = 64;
+constexpr unsigned kMaxThreads = 8;
+int gBlockRowsForTest = 0;
+
+// The sums of one block of rows.
+struct BlockSums {
+  VolumeRow gross, facies[kFaciesRows], tracts[kTractCount];
+  double thickSand = 0, thickPerm = 0, thickPoro = 0, thickAll = 0;
+  WeightedValues poro, perm;
+  int32_t unconformity = 0;
+};
+
+void AddRow(VolumeRow& to, const VolumeRow& from) {
+  to.cells += from.cells;
+  to.thickness += from.thickness;
+  to.bulk += from.bulk;
+  to.pore += from.pore;
+  to.netBulk += from.netBulk;
+  to.netPore += from.netPore;
+}
+
+// Rows f0 .. f1 - 1 of the section into one block's sums and labeller.
+void SumBlock(const SummaryOptions& options, const std::vector<TrajectoryStep>& steps, int f0, int f1,
+              BlockSums& sums, SandBodyLabeller& bodies) {
+  const int nx = gParams.nx;
+  const double cellArea = gParams.dx * options.width;  // m^2 of plan per node
+  for (int f = f0; f < f1; ++f) {
+    VolumeRow& tractRow = sums.tracts[steps[static_cast<size_t>(f)].tract];
+    const double* thick = gErosionThickness[f];
+    const double* poro = gPoro[f];
+    const double* perm = gPerm[f];
+    const double* median = gMedian[f];
+    const uint8_t* facies = gFacies[f];
+    bodies.BeginRow();
+    for (int n = 0; n <= nx; ++n) {
+      const double t = thick[n];
+      if (!(LayerPresent(t) && poro[n] > 0.0)) {
+        bodies.Empty();
+        continue;
+      }
+      const bool sand = median[n] >= options.grainCutoff;
+      const bool permOk = perm[n] >= options.permCutoff;
+      const bool poroOk = poro[n] >= options.poroCutoff;
+      const bool net = IsNet(options.netRule, sand, permOk, poroOk);
+      const double bulk = t * cellArea, pore = bulk * poro[n];
+      Add(sums.gross, t, bulk, pore, net);
+      const int row = FaciesRowOf(facies[n]);
+      if (row >= 0) Add(sums.facies[row], t, bulk, pore, net);
+      Add(tractRow, t, bulk, pore, net);
+      if (sand) sums.thickSand += t;
+      if (permOk) sums.thickPerm += t;
+      if (poroOk) sums.thickPoro += t;
+      if (sand && permOk && poroOk) sums.thickAll += t;
+      if (net) {
+        sums.poro.Add(poro[n], bulk);
+        sums.perm.Add(perm[n], bulk);
+        bodies.Net(n, bulk);
+      } else {
+        bodies.Gross(n);
+      }
+      if (IsTruncatedBase(f, n)) ++sums.unconformity;
+    }
+  }
+}
+
+// Runs work(block) for every block on up to kMaxThreads threads.
+template <typename Work>
+void ForEachBlock(int blocks, Work work) {
+  unsigned threads = std::thread::hardware_concurrency();
+  if (threads > kMaxThreads) threads = kMaxThreads;
+  if (threads < 1) threads = 1;
+  if (threads > static_cast<unsigned>(blocks)) threads = static_cast<unsigned>(blocks);
+  std::atomic<int> next{0};
+  auto worker = [&] {
+    for (int b = next++; b < blocks; b = next++) work(b);
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned h = 1; h < threads; ++h) {
+    try {
+      helpers.emplace_back(worker);
+    } catch (...) {  // no thread to be had: the others do the work
+      break;
+    }
+  }
+  worker();
+  for (std::thread& helper : helpers) helper.join();
+}
+
 }  // namespace
+
+void SetSummaryBlockRowsForTest(int rows) { gBlockRowsForTest = rows; }
 
 int FaciesRowOf(int code) {
   switch (code) {
@@ -75,47 +173,40 @@ int ComputeSectionSummary(const SummaryOptions& options, SectionSummary& summary
   for (int k = 0; k < 3; ++k) summary.wellNodes[k] = gParams.wellpositions[k];
   TrajectoryOfRun(summary.steps, summary.surfaces);
 
-  const double cellArea = gParams.dx * options.width;  // m^2 of plan per node
+  // Rows 1 .. nframes - 1 in blocks of whole rows.
+  const int rows = nframes - 1;
+  const double cells = static_cast<double>(rows) * (nx + 1);
+  int blocks = static_cast<int>(cells / kBlockCells) + 1;
+  if (blocks > kMaxBlocks) blocks = kMaxBlocks;
+  if (gBlockRowsForTest > 0) blocks = (rows + gBlockRowsForTest - 1) / gBlockRowsForTest;
+  if (blocks > rows) blocks = rows > 0 ? rows : 1;
+  if (blocks < 1) blocks = 1;
+  std::vector<BlockSums> sums(static_cast<size_t>(blocks));
+  std::vector<SandBodyLabeller> bodies(static_cast<size_t>(blocks),
+                                       SandBodyLabeller(nx, summary.wellNodes[0], summary.wellNodes[2]));
+  ForEachBlock(blocks, [&](int b) {
+    const int f0 = 1 + static_cast<int>(static_cast<int64_t>(rows) * b / blocks);
+    const int f1 = 1 + static_cast<int>(static_cast<int64_t>(rows) * (b + 1) / blocks);
+    SumBlock(options, summary.steps, f0, f1, sums[static_cast<size_t>(b)], bodies[static_cast<size_t>(b)]);
+  });
+
   double thickSand = 0, thickPerm = 0, thickPoro = 0, thickAll = 0;
   WeightedValues poroValues, permValues;
-  SandBodyLabeller bodies(nx, summary.wellNodes[0], summary.wellNodes[2]);
-
-  for (int f = 1; f < nframes; ++f) {
-    const SystemsTract tract = summary.steps[static_cast<size_t>(f)].tract;
-    VolumeRow& tractRow = summary.tracts[tract];
-    const double* thick = gErosionThickness[f];
-    const double* poro = gPoro[f];
-    const double* perm = gPerm[f];
-    const double* median = gMedian[f];
-    const uint8_t* facies = gFacies[f];
-    bodies.BeginRow();
-    for (int n = 0; n <= nx; ++n) {
-      const double t = thick[n];
-      if (!(LayerPresent(t) && poro[n] > 0.0)) {
-        bodies.Empty(n);
-        continue;
-      }
-      const bool sand = median[n] >= options.grainCutoff;
-      const bool permOk = perm[n] >= options.permCutoff;
-      const bool poroOk = poro[n] >= options.poroCutoff;
-      const bool net = IsNet(options.netRule, sand, permOk, poroOk);
-      const double bulk = t * cellArea, pore = bulk * poro[n];
-      Add(summary.gross, t, bulk, pore, net);
-      const int row = FaciesRowOf(facies[n]);
-      if (row >= 0) Add(summary.facies[row], t, bulk, pore, net);
-      Add(tractRow, t, bulk, pore, net);
-      if (sand) thickSand += t;
-      if (permOk) thickPerm += t;
-      if (poroOk) thickPoro += t;
-      if (sand && permOk && poroOk) thickAll += t;
-      if (net) {
-        poroValues.Add(poro[n], bulk);
-        permValues.Add(perm[n], bulk);
-        bodies.Net(n, bulk);
-      } else {
-        bodies.Gross(n);
-      }
-      if (IsTruncatedBase(f, n)) ++summary.unconformityCells;
+  for (BlockSums& block : sums) {
+    AddRow(summary.gross, block.gross);
+    for (int r = 0; r < kFaciesRows; ++r) AddRow(summary.facies[r], block.facies[r]);
+    for (int t = 0; t < kTractCount; ++t) AddRow(summary.tracts[t], block.tracts[t]);
+    thickSand += block.thickSand;
+    thickPerm += block.thickPerm;
+    thickPoro += block.thickPoro;
+    thickAll += block.thickAll;
+    summary.unconformityCells += block.unconformity;
+    if (poroValues.items.empty()) {
+      poroValues.items.swap(block.poro.items);
+      permValues.items.swap(block.perm.items);
+    } else {
+      poroValues.items.insert(poroValues.items.end(), block.poro.items.begin(), block.poro.items.end());
+      permValues.items.insert(permValues.items.end(), block.perm.items.begin(), block.perm.items.end());
     }
   }
 
@@ -133,7 +224,7 @@ int ComputeSectionSummary(const SummaryOptions& options, SectionSummary& summary
   summary.porosity = Statistics(poroValues);
   summary.permeability = Statistics(permValues);
 
-  SandBodyResult result = bodies.Finish();
+  const SandBodyResult result = JoinBlocks(bodies);
   summary.sandBodies = result.bodies;
   summary.largestBodyBulk = result.largestBulk;
   summary.largestBodyShare = Share(result.largestBulk, summary.gross.netBulk);

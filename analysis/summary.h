@@ -87,3 +87,6 @@ const char* FaciesRowName(int row);
 // The summary of the section in the model arrays. 1 on success; 0 after
 // reporting that the model holds no finished run.
 int ComputeSectionSummary(const SummaryOptions& options, SectionSummary& summary);
+
+// Test hook: blocks of this many rows (0: the blocks of the section's size).
+void SetSummaryBlockRowsForTest(int rows);

@@ -11,13 +11,15 @@
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "properties/properties.h"
 
 namespace {
 
 void Defaults() {
-  wavebase = 20.0;
-  SetModelDefaults();
+  SetStartupModelDefaults();
   SetRunHooks(RunHooks{});
+  SetPropertyPass(ComputeColumnsProperties);
+  SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
 }
 
 double RunSeconds() {
@@ -33,7 +35,7 @@ void BM_DefaultRunSummary(benchmark::State& state) {
   SectionSummary summary;
   for (auto _ : state) {
     ComputeSectionSummary(SummaryOptions{}, summary);
-    benchmark::DoNotOptimize(summary.ntg);
+    benchmark::DoNotOptimize(summary.gross.cells);  // an integer: the double form may clobber it
   }
   state.counters["run_s"] = run;
   state.counters["cells"] = static_cast<double>(gParams.nframes) * (gParams.nx + 1);
@@ -57,11 +59,12 @@ void BM_LargeRunSummary(benchmark::State& state) {
     ComputeSectionSummary(SummaryOptions{}, summary);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (took < fastest) fastest = took;
-    benchmark::DoNotOptimize(summary.ntg);
+    benchmark::DoNotOptimize(summary.gross.cells);  // an integer: the double form may clobber it
   }
   state.counters["run_s"] = run;
   state.counters["summary_share"] = fastest / run;
-  state.counters["net_cells"] = summary.gross.cells * summary.ntg;
+  state.counters["cells"] = summary.gross.cells;
+  state.counters["ntg"] = summary.ntg;
   state.counters["bodies"] = summary.sandBodies;
   Defaults();  // free the set so that later benchmarks start small
   PrepareRun();

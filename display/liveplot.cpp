@@ -12,6 +12,7 @@
 #include "display/dirtyregion.h"
 #include "display/lockwait.h"
 #include "display/render.h"
+#include "display/trunc.h"
 #include "display/view.h"
 #include "model/parameters.h"
 #include "model/state.h"
@@ -38,10 +39,16 @@ std::unique_ptr<PointI[]> AllocateCurve(int count) {
   return points;
 }
 
+// NodeToX and ElevationToY of each point, the same expressions inline.
 void DrawCurvePoints(DrawSurface& surface, const double* values, int count, PointI* points) {
+  const int firstNode = gView.firstNode;
+  const double pxPerNode = gView.pxPerNode, marginX = gView.marginX;
+  const double picHeight = gView.picHeight, elevBottom = gView.elevBottom;
+  const double pxPerMetre = gView.pxPerMetre, marginY = gView.marginY;
   for (int i = 0; i < count; ++i) {
-    const int n = gView.firstNode + i;
-    points[i] = PointI{NodeToX(n), ElevationToY(values[n])};
+    const int n = firstNode + i;
+    points[i] = PointI{TruncToInt((static_cast<double>(n) - firstNode) * pxPerNode + marginX),
+                       TruncToInt(picHeight - ((values[n] - elevBottom) * pxPerMetre + marginY))};
   }
   surface.Polyline(points, count);
 }

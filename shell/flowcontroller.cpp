@@ -152,6 +152,8 @@ void FlowController::finished(int exitCode, QProcess::ExitStatus status) {
   if (!process_ || ended_) return;
   ended_ = 1;
   readOutput();
+  const QString rest = QString::fromLocal8Bit(process_->readAll()).trimmed();
+  if (!rest.isEmpty()) tail_ << rest;  // a last line without its line end
   const std::string dir = dir_.toStdString();
   progress_->end();
   process_->deleteLater();

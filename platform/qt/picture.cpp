@@ -88,11 +88,13 @@ const HatchTile& BDiagTile() {
 
 class QtPictureSurface final : public PictureSurface {
  public:
-  QtPictureSurface(int width, int height)
-      : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32) {
+  QtPictureSurface(int width, int height, bool referenceFill = false)
+      : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32), referenceFill_(referenceFill) {
     image_.fill(Qt::white);
     bits_ = image_.bits();  // detached once; painting keeps the same buffer
     bytesPerLine_ = image_.bytesPerLine();
+    width_ = image_.width();
+    height_ = image_.height();
     hatch_ = &BDiagTile();
   }
   ~QtPictureSurface() override { EndPainter(); }
@@ -260,13 +262,18 @@ class QtPictureSurface final : public PictureSurface {
       std::fill(row + x0, row + x1, colour);
       return;
     }
-    const uint32_t back = ToArgb(background_);
     const bool* pattern = hatch_->set[y & 7];
-    for (int x = x0; x < x1; ++x) {
-      if (pattern[x & 7])
-        row[x] = colour;
-      else if (opaque_)
-        row[x] = back;
+    if (opaque_) {
+      const uint32_t back = ToArgb(background_);
+      uint32_t tile[8];
+      for (int i = 0; i < 8; ++i) tile[i] = pattern[i] ? colour : back;
+      for (int x = x0; x < x1; ++x) row[x] = tile[x & 7];
+      return;
+    }
+    // Transparent: only the pattern's columns, every eighth pixel.
+    for (int offset = 0; offset < 8; ++offset) {
+      if (!pattern[offset]) continue;
+      for (int x = x0 + ((offset - x0) & 7); x < x1; x += 8) row[x] = colour;
     }
   }
 
@@ -277,9 +284,86 @@ class QtPictureSurface final : public PictureSurface {
   }
 
   // Alternate-winding fill sampled at pixel centres, in rows top .. bottom - 1
-  // of the picture.
+  // of the picture: the exact integer edge walk where the coordinates are
+  // small enough for it to equal the crossings in doubles, else those.
   void FillPolygon(const PointI* points, int count, const Brush& brush, int top = 0,
                    int bottom = INT32_MAX) const {
+    if (!referenceFill_ && count <= kMaxWalkEdges && FillPolygonByEdgeWalk(points, count, brush, top, bottom))
+      return;
+    FillPolygonByCrossings(points, count, brush, top, bottom);
+  }
+
+  static constexpr int kMaxWalkEdges = 16;
+  static constexpr int kMaxWalkCoordinate = 1 << 20;
+
+  // One edge of the walk: active in rows y0 .. y1 - 1, where its first
+  // filled column is ceil(num / den) (den > 0), num growing by step a row.
+  struct WalkEdge {
+    int y0, y1;
+    int64_t num, den, step;
+  };
+
+  // The crossing of an edge with row centre y + 0.5 is, exactly,
+  // a.x + (y + 0.5 - a.y) dx / dy, and the first pixel centre right of it
+  // ceil(x - 0.5) = ceil((2 a.x dy - dy + (2 (y - a.y) + 1) dx) / (2 dy)).
+  // With coordinates below 2^20 in size the crossings in doubles round to
+  // the same columns (their error is far below 1 / (2 dy)), so this walk
+  // fills the same pixels without a division per row. 0 when not applicable.
+  int FillPolygonByEdgeWalk(const PointI* points, int count, const Brush& brush, int top,
+                            int bottom) const {
+    WalkEdge edges[kMaxWalkEdges];
+    int n = 0;
+    int minY = INT32_MAX, maxY = INT32_MIN;
+    for (int i = 0; i < count; ++i) {
+      const PointI& p = points[i];
+      if (p.x > kMaxWalkCoordinate || p.x < -kMaxWalkCoordinate || p.y > kMaxWalkCoordinate ||
+          p.y < -kMaxWalkCoordinate)
+        return 0;
+      PointI a = p, b = points[i + 1 < count ? i + 1 : 0];
+      minY = std::min(minY, a.y);
+      maxY = std::max(maxY, a.y);
+      if (a.y == b.y) continue;  // a horizontal edge crosses no row centre
+      if (a.y > b.y) std::swap(a, b);
+      const int64_t dx = static_cast<int64_t>(b.x) - a.x, dy = static_cast<int64_t>(b.y) - a.y;
+      edges[n++] = WalkEdge{a.y, b.y, 2 * a.x * dy - dy + dx, 2 * dy, 2 * dx};
+    }
+    const int first = std::max({minY, 0, top});
+    const int last = std::min({maxY, height_, bottom});
+    if (first >= last || n < 2) return 1;
+    // Bring every edge to the first row.
+    for (int k = 0; k < n; ++k) {
+      WalkEdge& e = edges[k];
+      if (e.y0 < first) e.num += e.step * (first - e.y0);
+    }
+    const int width = width_;
+    int xs[kMaxWalkEdges];
+    for (int y = first; y < last; ++y) {
+      int m = 0;
+      for (int k = 0; k < n; ++k) {
+        WalkEdge& e = edges[k];
+        if (y < e.y0 || y >= e.y1) continue;
+        xs[m++] = static_cast<int>(CeilDiv(e.num, e.den));
+        e.num += e.step;
+      }
+      if (m < 2) continue;
+      if (m == 2) {
+        if (xs[0] > xs[1]) std::swap(xs[0], xs[1]);
+      } else {
+        std::sort(xs, xs + m);
+      }
+      for (int k = 0; k + 1 < m; k += 2) FillRow(y, std::max(xs[k], 0), std::min(xs[k + 1], width), brush);
+    }
+    return 1;
+  }
+
+  static int64_t CeilDiv(int64_t num, int64_t den) {  // den > 0
+    const int64_t q = num / den;
+    return q + ((num % den) > 0 ? 1 : 0);
+  }
+
+  // The same fill with each row's crossings computed in doubles.
+  void FillPolygonByCrossings(const PointI* points, int count, const Brush& brush, int top,
+                              int bottom) const {
     int minY = points[0].y, maxY = points[0].y;
     for (int i = 1; i < count; ++i) {
       minY = std::min(minY, points[i].y);
@@ -333,7 +417,7 @@ class QtPictureSurface final : public PictureSurface {
     const int64_t dy = static_cast<int64_t>(y1) - y0;
     if (dx == 0 && dy == 0) return;
     const uint32_t colour = ToArgb(pen_.colour);
-    const int width = image_.width(), height = image_.height();
+    const int width = width_, height = height_;
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
     const int64_t major = xMajor ? dx : dy;
     const int64_t minor = xMajor ? dy : dx;
@@ -351,19 +435,39 @@ class QtPictureSurface final : public PictureSurface {
       tFirst = std::max<int64_t>(tFirst, majorStart - (majorLimit - 1));
       tLast = std::min<int64_t>(tLast, majorStart);
     }
+    if (tFirst > tLast) return;
+    // The rounded minor offset floor((2 t minor + |major|) / (2 |major|)),
+    // kept as quotient and remainder and stepped once per pixel (|2 minor|
+    // is at most the divisor, so one correction a step suffices).
     const int64_t absMajor = std::llabs(major);
+    const int64_t den = 2 * absMajor;
+    int64_t q = 0, r = absMajor;  // at t = 0
+    if (tFirst > 0) {
+      const int64_t num = 2 * tFirst * minor + absMajor;
+      q = num / den;
+      r = num % den;
+      if (r < 0) {
+        r += den;
+        --q;
+      }
+    }
+    const int64_t rise = 2 * minor;
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(bits_);
+    const int64_t stride = bytesPerLine_ / static_cast<int64_t>(sizeof(uint32_t));
     for (int64_t t = tFirst; t <= tLast; ++t) {
-      // Rounded minor offset: floor((2 t minor + |major|) / (2 |major|)).
-      const int64_t num = 2 * t * minor + absMajor;
-      const int64_t den = 2 * absMajor;
-      int64_t q = num / den;
-      if ((num % den != 0) && ((num < 0) != (den < 0))) --q;
       const int64_t m = minorStart + q;
-      if (m < 0 || m >= minorLimit) continue;
-      const int64_t a = majorStart + step * t;
-      const int px = static_cast<int>(xMajor ? a : m);
-      const int py = static_cast<int>(xMajor ? m : a);
-      Row(py)[px] = colour;
+      if (m >= 0 && m < minorLimit) {
+        const int64_t a = majorStart + step * t;
+        pixels[xMajor ? m * stride + a : a * stride + m] = colour;
+      }
+      r += rise;
+      if (r >= den) {
+        r -= den;
+        ++q;
+      } else if (r < 0) {
+        r += den;
+        --q;
+      }
     }
   }
 
@@ -455,10 +559,12 @@ class QtPictureSurface final : public PictureSurface {
   QImage image_;
   uchar* bits_ = nullptr;
   qsizetype bytesPerLine_ = 0;
+  int width_ = 0, height_ = 0;  // the image's, read once
   std::unique_ptr<QPainter> painter_;
   bool painterPenValid_ = false;
   bool painterFontValid_ = false;
   const HatchTile* hatch_ = nullptr;
+  bool referenceFill_ = false;  // always the crossings in doubles (tests)
 
   Brush brush_ = kWhiteBrush;
   Pen pen_ = kBlackPen;
@@ -478,3 +584,8 @@ PictureSurface* CreateQtPictureSurface(int width, int height) {
 }  // namespace
 
 void InstallQtPictureSurface() { SetPictureFactory(CreateQtPictureSurface); }
+
+PictureSurface* CreateQtPictureSurfaceWithReferenceFill(int width, int height) {
+  EnsureGuiApplication();
+  return new QtPictureSurface(width, height, true);
+}

@@ -4,3 +4,8 @@
 #pragma once
 
 void InstallQtPictureSurface();
+
+// A Qt picture whose fills always compute each row's crossings in doubles,
+// the reference the faster exact fill is checked against (tests).
+class PictureSurface;
+PictureSurface* CreateQtPictureSurfaceWithReferenceFill(int width, int height);

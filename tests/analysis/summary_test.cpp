@@ -18,6 +18,7 @@
 #include "model/state.h"
 #include "properties/properties.h"
 #include "tests/support/recorder.h"
+#include "tests/support/scratchdir.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST(DefaultRunSummary, NetToGrossAndVolumesMatchTheCellsTable) {
   SetStartupModelDefaults();
   ASSERT_TRUE(PrepareRun());
   SimulateRun();
-  const std::string path = testing::TempDir() + "summary_cells.csv";
+  const std::string path = ScratchPath("summary_cells.csv");
   ASSERT_EQ(WriteCellsTable(path.c_str()), 1);
   SectionSummary s;
   ASSERT_EQ(ComputeSectionSummary(SummaryOptions{}, s), 1);
@@ -239,6 +240,107 @@ TEST(DefaultRunSummary, NetToGrossAndVolumesMatchTheCellsTable) {
   while (below + poro[k].second < 0.5 * total) below += poro[k++].second;
   EXPECT_EQ(s.porosity.p50, poro[k].first);
   EXPECT_NEAR(s.porosity.mean, netPore / (sand * 50.0), 1e-12);
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Sand bodies of a patchy section by a flood fill written here, against the
+// summary's labelling in one block and in blocks of a few rows on several
+// threads.
+struct Bodies {
+  int count = 0;
+  double largest = 0;
+  int joined = 0;
+};
+
+Bodies FloodFill(double cellArea, int wellA, int wellB) {
+  const int rows = gParams.nframes, nodes = gParams.nx + 1;
+  auto active = [](int f, int n) { return gErosionThickness[f][n] >= 0.00001 && gPoro[f][n] > 0; };
+  auto net = [&](int f, int n) { return active(f, n) && gMedian[f][n] >= 62.5; };
+  std::vector<int> body(static_cast<size_t>(rows * nodes), -1);
+  auto at = [&](int f, int n) -> int& { return body[static_cast<size_t>(f * nodes + n)]; };
+  Bodies b;
+  for (int f0 = 1; f0 < rows; ++f0)
+    for (int n0 = 0; n0 < nodes; ++n0) {
+      if (!net(f0, n0) || at(f0, n0) >= 0) continue;
+      double bulk = 0;
+      bool a = false, c = false;
+      std::vector<std::pair<int, int>> stack{{f0, n0}};
+      at(f0, n0) = b.count;
+      while (!stack.empty()) {
+        auto [f, n] = stack.back();
+        stack.pop_back();
+        bulk += gErosionThickness[f][n] * cellArea;
+        a |= n == wellA;
+        c |= n == wellB;
+        std::vector<std::pair<int, int>> next;
+        if (n > 0) next.push_back({f, n - 1});
+        if (n + 1 < nodes) next.push_back({f, n + 1});
+        int up = f + 1, down = f - 1;
+        while (up < rows && !active(up, n)) ++up;
+        while (down >= 1 && !active(down, n)) --down;
+        if (up < rows) next.push_back({up, n});
+        if (down >= 1) next.push_back({down, n});
+        for (auto [g, m] : next)
+          if (net(g, m) && at(g, m) < 0) {
+            at(g, m) = b.count;
+            stack.push_back({g, m});
+          }
+      }
+      ++b.count;
+      b.largest = std::max(b.largest, bulk);
+      b.joined |= a && c;
+    }
+  return b;
+}
+
+TEST(SandBodies, BlocksOfRowsOnThreadsFindTheBodiesOfAFloodFill) {
+  MessageBoxRecorder boxes;
+  SetRunHooks(RunHooks{});
+  SetStartupModelDefaults();
+  gParams.nx = 60;
+  gParams.end_of_tms = 199 * gParams.dt;
+  gParams.wellpositions[0] = 10;
+  gParams.wellpositions[1] = 30;
+  gParams.wellpositions[2] = 50;
+  ASSERT_TRUE(PrepareRun());
+  uint32_t seed = 2002;
+  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int f = 1; f < gParams.nframes; ++f)
+    for (int n = 0; n <= gParams.nx; ++n) {
+      const uint32_t r = next() % 100;
+      if (r < 25) continue;  // empty (pinched out)
+      gErosionThickness[f][n] = 0.1 + 0.01 * (next() % 50);
+      gMedian[f][n] = r < 70 ? 150.0 : 40.0;
+      gPoro[f][n] = 0.35;
+      gPerm[f][n] = 800.0;
+      gFacies[f][n] = FaciesShelf;
+    }
+  gSimDone = 1;
+  const Bodies expected = FloodFill(50.0, 10, 50);
+  ASSERT_GT(expected.count, 5);
+  SectionSummary whole, blocked;
+  ASSERT_EQ(ComputeSectionSummary(SummaryOptions{}, whole), 1);
+  for (int rows : {1, 7, 64}) {
+    SCOPED_TRACE(rows);
+    SetSummaryBlockRowsForTest(rows);
+    ASSERT_EQ(ComputeSectionSummary(SummaryOptions{}, blocked), 1);
+    SetSummaryBlockRowsForTest(0);
+    for (const SectionSummary* s : {&whole, &blocked}) {
+      EXPECT_EQ(s->sandBodies, expected.count);
+      EXPECT_NEAR(s->largestBodyBulk, expected.largest, 1e-9 * expected.largest);
+      EXPECT_EQ(s->wellsConnected, expected.joined);
+    }
+    EXPECT_EQ(blocked.gross.cells, whole.gross.cells);
+    EXPECT_NEAR(blocked.gross.bulk, whole.gross.bulk, 1e-9 * whole.gross.bulk);
+    EXPECT_NEAR(blocked.ntgSand, whole.ntgSand, 1e-12);
+    EXPECT_EQ(blocked.porosity.p50, whole.porosity.p50);
+    EXPECT_EQ(blocked.unconformityCells, whole.unconformityCells);
+  }
+  gSimDone = 0;
   EXPECT_TRUE(boxes.boxes().empty());
 }
 

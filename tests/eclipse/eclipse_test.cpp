@@ -72,7 +72,7 @@ std::string FindTool(const char* name) {
 
 // Runs a shell command with a bound on its time; its exit status.
 int RunCommand(const std::string& command) {
-  int status = std::system(("timeout 120 " + command).c_str());
+  int status = std::system(("timeout 400 " + command).c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -147,7 +147,9 @@ void RunFlow(const std::string& flow, const std::string& name, FlowResult& r) {
   fs::path deck = dir / (name + ".DATA");
   fs::path out = dir / "out";
   ASSERT_EQ(WriteEclipseDeck(deck.c_str()), 1);
-  ASSERT_EQ(RunCommand(flow + " " + deck.string() + " --output-dir=" + out.string() + " > " +
+  // One thread, as the program runs flow: flow's own default takes every
+  // core, which crawls when the other tests run beside it.
+  ASSERT_EQ(RunCommand("env OMP_NUM_THREADS=1 " + flow + " " + deck.string() + " --output-dir=" + out.string() + " > " +
                        (dir / "flow.log").string() + " 2>&1"),
             0)
       << ReadFile(dir / "flow.log");

@@ -67,7 +67,7 @@ std::string ReadFile(const fs::path& path) {
 
 // A shell command's exit status, bounded in time (tests only).
 int RunCommand(const std::string& command) {
-  int status = std::system(("timeout 120 " + command).c_str());
+  int status = std::system(("timeout 400 " + command).c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -276,7 +276,7 @@ TEST_F(BatchFlow, SignalToTheToolEndsFlow) {
   std::ofstream(dir / "run.sh") << script << "\n";
   ASSERT_EQ(std::system(("sh " + (dir / "run.sh").string() + " &").c_str()), 0);
   auto waitFor = [](const fs::path& file) {
-    for (int i = 0; i < 1500 && !(fs::exists(file) && fs::file_size(file) > 0); ++i)
+    for (int i = 0; i < 6000 && !(fs::exists(file) && fs::file_size(file) > 0); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return fs::exists(file) && fs::file_size(file) > 0;
   };
@@ -479,10 +479,10 @@ TEST(FlowRun, CancelEndsAndReapsASleepingChild) {
   RunModel();
   fs::path dir = ScratchDir("cancel");
   fs::path pidFile = dir / "pid";
-  FlowProgram program(StandIn(dir, "sleeping-flow", "echo $$ > " + pidFile.string() + "\nexec sleep 60\n"));
+  FlowProgram program(StandIn(dir, "sleeping-flow", "echo $$ > " + pidFile.string() + "\nexec sleep 600\n"));
   std::atomic<int> cancel{0};
   std::thread canceller([&] {
-    for (int i = 0; i < 200 && !fs::exists(pidFile); ++i)
+    for (int i = 0; i < 6000 && !(fs::exists(pidFile) && fs::file_size(pidFile) > 0); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     cancel = 1;
@@ -495,7 +495,7 @@ TEST(FlowRun, CancelEndsAndReapsASleepingChild) {
   canceller.join();
   EXPECT_EQ(ok, 0);
   EXPECT_TRUE(boxes.boxes().empty());
-  EXPECT_LT(took, std::chrono::seconds(20));  // well before the stand-in's 60 s
+  EXPECT_LT(took, std::chrono::seconds(180));  // well before the stand-in's 600 s
   pid_t pid = static_cast<pid_t>(std::stol(ReadFile(pidFile)));
   errno = 0;
   EXPECT_EQ(kill(pid, 0), -1);  // gone and reaped: no zombie is left

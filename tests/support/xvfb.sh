@@ -19,3 +19,40 @@ start_xvfb() {
   [ -n "$number" ] || return 1
   export DISPLAY=":$number"
 }
+
+# Waits for the screen, not for a time, with bounds generous enough for a
+# loaded machine; shots are $WORK/NAME.png of the whole screen (ImageMagick's
+# import). Each wait gives up (1) after 150 tries, 30 s at the least.
+#   same A B: shots A and B are alike to the pixel.
+#   settle NAME [FROM]: shots into NAME until two in a row 0.2 s apart are
+#     alike and, given FROM, unlike FROM.
+#   changed FROM NAME: shots into NAME until one is unlike FROM.
+#   visible_window TITLE: prints the id of the mapped window of that title.
+same() { [ "$(compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | cut -d' ' -f1)" = "0" ]; }
+settle() {
+  import -window root "$WORK/$1.png"
+  for _ in $(seq 1 150); do
+    sleep 0.2
+    cp "$WORK/$1.png" "$WORK/$1.prev.png"
+    import -window root "$WORK/$1.png"
+    same "$1" "$1.prev" && { [ -z "${2:-}" ] || ! same "$1" "$2"; } && return 0
+  done
+  return 1
+}
+changed() {
+  for _ in $(seq 1 150); do
+    import -window root "$WORK/$2.png"
+    same "$2" "$1" || return 0
+    sleep 0.2
+  done
+  return 1
+}
+visible_window() {
+  local id=""
+  for _ in $(seq 1 150); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    [ -n "$id" ] && break
+    sleep 0.2
+  done
+  echo "$id"
+}
