@@ -35,16 +35,6 @@ fail() {
   exit 1
 }
 
-# The first window whose name is exactly $1, waited for up to 30 s.
-find_window() {
-  local id=""
-  for _ in $(seq 1 300); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
 shot() { import -window root "$WORK/$1.png"; }
 # Distinct strongly coloured values in the picture: the finished section has
 # many, the start picture and the live plot only black lines on white.
@@ -115,7 +105,7 @@ open_save_dialog() {
   xdotool key --clearmodifiers alt+f
   settle "file_menu$1" "before_file_menu$1" || fail "Alt+F did not open the File menu"
   xdotool key Return
-  DIALOG=$(find_window 'Save Picture')
+  DIALOG=$(wait_window 'Save Picture')
   [ -n "$DIALOG" ] || fail "File > Save Picture as... opened no \"Save Picture\" dialog"
   settle dialog "file_menu$1" || fail "the Save Picture dialog is not drawn"
   read -r _ _ _ DIALOG_HEIGHT <<<"$(geometry "$DIALOG")"
@@ -223,7 +213,7 @@ settle before_exit || fail "the window does not stand still before File > Exit"
 xdotool key --clearmodifiers alt+f
 settle exit_menu before_exit || fail "Alt+F did not open the File menu"
 xdotool key x
-BOX=$(find_window Exit)
+BOX=$(wait_window Exit)
 [ -n "$BOX" ] || fail "File > Exit did not ask \"Quit?\""
 settle exit_box exit_menu || fail "the Exit box is not drawn"
 xdotool key Return  # Yes is the default button
