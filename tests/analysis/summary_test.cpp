@@ -18,6 +18,7 @@
 #include "model/state.h"
 #include "properties/properties.h"
 #include "tests/support/recorder.h"
+#include "tests/support/scratchdir.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST(DefaultRunSummary, NetToGrossAndVolumesMatchTheCellsTable) {
   SetStartupModelDefaults();
   ASSERT_TRUE(PrepareRun());
   SimulateRun();
-  const std::string path = testing::TempDir() + "summary_cells.csv";
+  const std::string path = ScratchPath("summary_cells.csv");
   ASSERT_EQ(WriteCellsTable(path.c_str()), 1);
   SectionSummary s;
   ASSERT_EQ(ComputeSectionSummary(SummaryOptions{}, s), 1);

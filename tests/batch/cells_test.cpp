@@ -15,6 +15,7 @@
 
 #include "batch/batch.h"
 #include "tests/model/model_fixture.h"
+#include "tests/support/scratchdir.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST_F(ModelTest, CellsTableHoldsEveryCellFrameMajor) {
   gParams.end_of_tms = 30 * gParams.dt;
   ASSERT_EQ(PrepareRun(), 1);
   SimulateRun();
-  const std::string path = testing::TempDir() + "cells_test.csv";
+  const std::string path = ScratchPath("cells_test.csv");
   ASSERT_EQ(WriteCellsTable(path.c_str()), 1);
   EXPECT_TRUE(boxes_.boxes().empty());
 
@@ -112,7 +113,7 @@ TEST_F(ModelTest, CellsTableNumbersAreThoseOfPrintfByteForByte) {
       for (int c = 0; c < nGrSz; ++c) gThGrSz[f][n][c] = next();
     }
   }
-  const std::string path = testing::TempDir() + "cells_printf_test.csv";
+  const std::string path = ScratchPath("cells_printf_test.csv");
   ASSERT_EQ(WriteCellsTable(path.c_str()), 1);
 
   std::string want =

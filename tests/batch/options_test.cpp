@@ -8,6 +8,7 @@
 
 #include "batch/batch.h"
 #include "tests/support/recorder.h"
+#include "tests/support/scratchdir.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(BatchOptions, UsageErrorsAreFoundBeforeTheRun) {
 }
 
 TEST(BatchOptions, ARefusedParameterFileIsReportedOnce) {
-  std::string path = testing::TempDir() + "/tarnek_batch_nx1.tpf";
+  std::string path = ScratchPath("tarnek_batch_nx1.tpf");
   std::FILE* file = std::fopen(path.c_str(), "w");
   ASSERT_NE(file, nullptr);
   std::fputs("1\n50\n20\n0.5\n2000000\n5000\n0 0 0\n10\n500000\n0\n5\n1000000\n0\n0\n0.02\n0\n-1\n"

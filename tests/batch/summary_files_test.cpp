@@ -14,6 +14,7 @@
 #include "batch/batch.h"
 #include "model/parameters.h"
 #include "tests/support/recorder.h"
+#include "tests/support/scratchdir.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ std::string ReadAll(const std::string& path) {
 
 TEST(SummaryFiles, JsonAndCsvOfTheDefaultRunReadBackByPython) {
   MessageBoxRecorder boxes;
-  const std::string dir = testing::TempDir();
+  const std::string& dir = ScratchFolder();
   const std::string json = dir + "tarnek_summary.json", csv = dir + "tarnek_trajectory.csv";
   BatchOptions options;
   ASSERT_EQ(Parse({"--quiet", "--summary", json, "--trajectory", csv, "--perm-cutoff", "500"}, options), 1);

@@ -30,6 +30,7 @@
 #include "shell/shell.h"
 #include "tests/support/recorder.h"
 #include "wells/wells.h"
+#include "tests/support/scratchdir.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ class ParameterFileDialogTest : public ParameterDialogTest {
  protected:
   void SetUp() override {
     ParameterDialogTest::SetUp();
-    dir_ = std::filesystem::temp_directory_path() / "tarnek_dialogs_test";
+    dir_ = std::filesystem::path(ScratchFolder()) / "dialogs_test";
     std::filesystem::create_directories(dir_);
   }
   std::string Path(const char* name) const { return (dir_ / name).string(); }

@@ -2,7 +2,7 @@
 // with its controls at the converted dialog-unit rectangles, the typing
 // limits, the tab order, Enter and Esc, the check-box kinds and radio
 // groups; and the artwork. Each dialog and picture is also written as a
-// PNG to /tmp/tarnek-dialogs for a look by eye.
+// PNG to dialog-pictures/ in the test's build folder for a look by eye.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -37,7 +37,9 @@
 
 namespace {
 
-const QString kPictureDir = QStringLiteral("/tmp/tarnek-dialogs");
+// In the working folder (the build's test folder), so that builds side by
+// side never write the same files.
+const QString kPictureDir = QStringLiteral("dialog-pictures");
 
 // ---- running a dialog with a probe -------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/picture.h"
+#include "tests/support/scratchdir.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ TEST(PictureSurface, TextAlignmentAndMetrics) {
 TEST(PictureSurface, SavesPng) {
   auto s = NewSurface();
   s->FillRect(0, 0, 10, 10, Brush{BrushSolid, kRed});
-  const std::string path = ::testing::TempDir() + "tarnek_surface.png";
+  const std::string path = ScratchPath("tarnek_surface.png");
   EXPECT_EQ(s->SaveImage(path.c_str()), 1);
   EXPECT_EQ(s->SaveImage("/nonexistent-dir/x.png"), 0);
 }

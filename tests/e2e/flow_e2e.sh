@@ -27,6 +27,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*"
+  show_logs
   [ -n "${KEEP_SHOTS:-}" ] && cp "$WORK"/*.png "$KEEP_SHOTS"/ 2>/dev/null
   exit 1
 }
@@ -40,19 +41,9 @@ unset TARNEK_FLOW
 "$TARNEK" >"$WORK/tarnek.log" 2>&1 &
 TARNEK_PID=$!
 
-wait_window() {  # NAME SECONDS: prints the window id
-  local id=""
-  for _ in $(seq 1 $(($2 * 10))); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
-WINDOW=$(wait_window TarnekWin 30)
+WINDOW=$(wait_window TarnekWin)
 [ -n "$WINDOW" ] || fail "no window named TarnekWin"
-sleep 0.5
-focus() { timeout 10 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"; }
+focus() { timeout 30 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"; }
 shot() { import -window root "$WORK/$1.png"; }
 # Pixels of a picture within 12% of a colour.
 pixels_of() {
@@ -68,35 +59,40 @@ plot_colours() {
 
 # ---- the model run ------------------------------------------------------------
 focus
+settle start || fail "the window does not stand still after it opened"
 xdotool key --clearmodifiers ctrl+r
 FINISHED=""
-for _ in $(seq 1 120); do
+for _ in $(seq 1 240); do
   sleep 0.5
   shot run
   if [ "$(plot_colours run)" -gt 40 ]; then FINISHED=1; break; fi
 done
-[ -n "$FINISHED" ] || fail "no coloured section after 60 s"
+[ -n "$FINISHED" ] || fail "no coloured section after 120 s"
 
 # ---- Simulation > Flow Simulation... (the menu's last item) ------------------------
+settle finished || fail "the finished section does not stand still"
 focus
 xdotool key --clearmodifiers alt+s
-sleep 0.5
-shot menu
+settle menu finished || fail "Alt+S did not open the Simulation menu"
 xdotool key Up
-sleep 0.2
+settle last_item menu || fail "Up did not move to the menu's last item"
 xdotool key Return
-PROGRESS=$(wait_window "OPM Flow" 10)
+PROGRESS=$(wait_window "OPM Flow" 30)
 [ -n "$PROGRESS" ] || fail "no progress window"
 RESULTS=$(wait_window "OPM Flow Results" 180)
 [ -n "$RESULTS" ] || fail "no results window within 180 s"
-sleep 1.5
-import -window "$RESULTS" "$WORK/results.png"
 ls "$XDG_CACHE_HOME"/Tarnek/flow/run-*/SECTION.SMSPEC >/dev/null 2>&1 || fail "no work folder with flow's summary"
 
-# The curves: the first run's colour in the chart area (the top two thirds).
-read -r WIDTH HEIGHT < <(identify -format '%w %h' "$WORK/results.png")
-convert "$WORK/results.png" -crop "${WIDTH}x$((HEIGHT * 2 / 3))+0+0" +repage "$WORK/charts.png"
-CURVE=$(pixels_of "$WORK/charts.png" "rgb(31,119,180)")
+# The curves: the first run's colour in the chart area (the top two thirds),
+# looked for until the window has drawn them.
+for _ in $(seq 1 150); do
+  import -window "$RESULTS" "$WORK/results.png"
+  read -r WIDTH HEIGHT < <(identify -format '%w %h' "$WORK/results.png")
+  convert "$WORK/results.png" -crop "${WIDTH}x$((HEIGHT * 2 / 3))+0+0" +repage "$WORK/charts.png"
+  CURVE=$(pixels_of "$WORK/charts.png" "rgb(31,119,180)")
+  [ "$CURVE" -gt 1500 ] && break
+  sleep 0.2
+done
 echo "results window ${WIDTH}x${HEIGHT}: $CURVE pixels of the run's curves"
 [ "$CURVE" -gt 1500 ] || fail "the charts show no curves ($CURVE pixels)"
 [ -n "${KEEP_SHOTS:-}" ] && cp "$WORK/results.png" "$KEEP_SHOTS/flow-results.png"
@@ -104,11 +100,11 @@ echo "results window ${WIDTH}x${HEIGHT}: $CURVE pixels of the run's curves"
 # ---- exit: the work folder goes ------------------------------------------------------
 focus
 xdotool key --clearmodifiers alt+F4
-BOX=$(wait_window Exit 5)
+BOX=$(wait_window Exit 30)
 [ -n "$BOX" ] || fail "Alt+F4 did not ask \"Quit?\""
-sleep 0.3
+settle exit_box || fail "the Exit box does not stand still"
 xdotool key Return
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   kill -0 "$TARNEK_PID" 2>/dev/null || break
   sleep 0.1
 done

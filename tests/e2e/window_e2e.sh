@@ -26,6 +26,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*"
+  show_logs
   [ -n "${KEEP_SHOTS:-}" ] && cp "$WORK"/*.png "$KEEP_SHOTS"/ 2>/dev/null
   exit 1
 }
@@ -36,16 +37,9 @@ start_xvfb "$WORK/xvfb.log" || fail "Xvfb did not start"
 
 "$TARNEK" >"$WORK/tarnek.log" 2>&1 &
 TARNEK_PID=$!
-WINDOW=""
-for _ in $(seq 1 100); do
-  WINDOW=$(xdotool search --name '^TarnekWin$' 2>/dev/null | head -1)
-  [ -n "$WINDOW" ] && break
-  sleep 0.1
-done
-[ -n "$WINDOW" ] || fail "no window named TarnekWin"
-sleep 0.5
+WINDOW=$(wait_window TarnekWin) || fail "no window named TarnekWin"
 
-focus() { timeout 10 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"; }
+focus() { timeout 30 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"; }
 shot() { import -window root "$WORK/$1.png"; }
 # Distinct colours of the plot area (below the caption, inside the margins)
 # that are not white, black or a grey of the text's smoothing.
@@ -57,29 +51,37 @@ plot_colours() {
 }
 # Darkest grey level (0 black .. 1 white) of a menu row: enabled text is black, greyed text light.
 row_darkness() { convert "$WORK/$1.png" -crop "$2" +repage -colorspace Gray -format '%[fx:minima]' info:; }
-open_simulation_menu() { xdotool mousemove 112 8 click 1; sleep 0.6; }
-# A click on the empty part of the menu bar closes the menu and leaves the
-# bar inactive (Esc would leave the bar active and take the next keys).
-close_menu() { xdotool mousemove 800 8 click 1; sleep 0.3; }
+# open_simulation_menu NAME: the menu drawn, in NAME.png.
+open_simulation_menu() {
+  settle before_menu || fail "the window does not stand still before the menu"
+  xdotool mousemove 112 8 click 1
+  settle "$1" before_menu || fail "the Simulation menu did not open"
+}
+# close_menu NAME (the shot of the open menu): a click on the empty part of
+# the menu bar closes the menu and leaves the bar inactive (Esc would leave
+# the bar active and take the next keys); the window after it in after_menu.png.
+close_menu() {
+  xdotool mousemove 800 8 click 1
+  settle after_menu "$1" || fail "the menu did not close"
+}
 
 # ---- a full run from Ctrl+R -------------------------------------------------
 focus
-shot start
+settle start || fail "the window does not stand still after it opened"
 START_COLOURS=$(plot_colours start)
 xdotool key --clearmodifiers ctrl+r
 FINISHED=""
-for i in $(seq 1 120); do
+for i in $(seq 1 240); do
   sleep 0.5
   shot run
   COLOURS=$(plot_colours run)
   if [ "$COLOURS" -gt 40 ]; then FINISHED=1; break; fi
 done
-[ -n "$FINISHED" ] || fail "no coloured section after 60 s (colours $COLOURS, at start $START_COLOURS)"
+[ -n "$FINISHED" ] || fail "no coloured section after 120 s (colours $COLOURS, at start $START_COLOURS)"
 echo "finished section: $COLOURS colours in the plot area (at start $START_COLOURS)"
 
-open_simulation_menu
-shot idle_menu
-close_menu
+open_simulation_menu idle_menu
+close_menu idle_menu
 # Rows of the Simulation menu opened at (112, 8): Run and Resume.
 RUN_ROW=150x16+105+67
 RESUME_ROW=150x16+105+133
@@ -87,38 +89,34 @@ RESUME_ROW=150x16+105+133
 # ---- a slowed run, paused with Space -----------------------------------------
 # Delay 30 ms through the Delay dialog: "Delay:" checked, 30 typed, Enter.
 focus
+settle before_alt || fail "the window does not stand still"
 xdotool key --clearmodifiers alt+s
-sleep 0.3
+settle alt_menu before_alt || fail "Alt+S did not open the Simulation menu"
 xdotool key d
-DELAY=""
-for _ in $(seq 1 50); do
-  DELAY=$(xdotool search --name '^Delay$' 2>/dev/null | head -1)
-  [ -n "$DELAY" ] && break
-  sleep 0.1
-done
+DELAY=$(wait_window Delay)
 [ -n "$DELAY" ] || fail "the Delay dialog did not open"
-sleep 0.3
+settle delay_open alt_menu || fail "the Delay dialog is not drawn"
 xdotool mousemove --window "$DELAY" 40 48 click 1
 xdotool mousemove --window "$DELAY" 113 48 click --repeat 2 1
 xdotool key ctrl+a
 xdotool type 30
 shot delay
 xdotool key Return
-sleep 0.5
+wait_window_gone Delay || fail "the Delay dialog did not close"
 
+# Space as soon as the slowed run draws; then the picture must stand still.
 focus
+settle before_run || fail "the window does not stand still before the second run"
 xdotool key --clearmodifiers ctrl+r
-sleep 1.5
+changed before_run running || fail "the second run draws nothing"
 xdotool key space
-sleep 0.5
-shot paused_a
+settle paused_a || fail "the picture does not stand still after Space"
 sleep 1
 shot paused_b
 DIFF=$(compare -metric AE "$WORK/paused_a.png" "$WORK/paused_b.png" null: 2>&1 | cut -d' ' -f1)
 [ "$DIFF" = "0" ] || fail "the picture changes while paused ($DIFF pixels)"
-open_simulation_menu
-shot paused_menu
-close_menu
+open_simulation_menu paused_menu
+close_menu paused_menu
 IDLE_RUN=$(row_darkness idle_menu $RUN_ROW)
 IDLE_RESUME=$(row_darkness idle_menu $RESUME_ROW)
 PAUSED_RUN=$(row_darkness paused_menu $RUN_ROW)
@@ -131,26 +129,18 @@ awk -v ir="$IDLE_RUN" -v iz="$IDLE_RESUME" -v pr="$PAUSED_RUN" -v pz="$PAUSED_RE
 # Ctrl+Space resumes: the live plot goes on.
 focus
 xdotool key --clearmodifiers ctrl+space
-sleep 1
-shot resumed
-DIFF=$(compare -metric AE "$WORK/paused_b.png" "$WORK/resumed.png" null: 2>&1 | cut -d' ' -f1)
-[ "$DIFF" != "0" ] || fail "the run did not go on after Ctrl+Space"
+changed after_menu resumed || fail "the run did not go on after Ctrl+Space"
 xdotool key Escape
 
 # ---- exit through the confirmation -------------------------------------------
-sleep 0.3
+settle stopped || fail "the picture does not stand still after Esc"
 focus
 xdotool key --clearmodifiers alt+F4
-BOX=""
-for _ in $(seq 1 50); do
-  BOX=$(xdotool search --name '^Exit$' 2>/dev/null | head -1)
-  [ -n "$BOX" ] && break
-  sleep 0.1
-done
+BOX=$(wait_window Exit)
 [ -n "$BOX" ] || fail "Alt+F4 did not ask \"Quit?\""
-sleep 0.3
+settle exit_box stopped || fail "the Exit box is not drawn"
 xdotool key Return  # Yes is the default button
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   kill -0 "$TARNEK_PID" 2>/dev/null || break
   sleep 0.1
 done

@@ -22,6 +22,7 @@
 #include "tests/support/recorder.h"
 #include "tests/support/scratchdisk.h"
 #include "wells/wells.h"
+#include "tests/support/scratchdir.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ class WriterFailures : public ::testing::TestWithParam<Writer> {
     BatchOptions options;
     options.quiet = 1;
     ASSERT_EQ(RunBatch(options), 0);
-    const std::string warm = ::testing::TempDir() + "tarnek-writers-warm.png";
+    const std::string warm = ScratchPath("tarnek-writers-warm.png");
     ASSERT_EQ(WritePicture(warm.c_str()), 1);  // makes gPicture for the window's PNG
     std::remove(warm.c_str());
   }

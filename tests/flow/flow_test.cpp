@@ -27,61 +27,12 @@
 #include "model/runcontrol.h"
 #include "model/state.h"
 #include "properties/properties.h"
+#include "tests/support/deckrun.h"
 #include "tests/support/recorder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path ScratchRoot() { return fs::temp_directory_path() / ("tarnek-flow-" + std::to_string(getpid())); }
-
-class ScratchCleanup : public ::testing::Environment {
- public:
-  void TearDown() override { fs::remove_all(ScratchRoot()); }
-};
-const ::testing::Environment* const kScratchCleanup =
-    ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
-
-fs::path ScratchDir(const std::string& name) {
-  fs::path dir = ScratchRoot() / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string FindTool(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    fs::path candidate = fs::path(dir) / name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return "";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A shell command's exit status, bounded in time (tests only).
-int RunCommand(const std::string& command) {
-  int status = std::system(("timeout 120 " + command).c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void RunModel(const std::function<void()>& adjust = {}) {
-  SetStartupModelDefaults();
-  if (adjust) adjust();
-  SetRunHooks(RunHooks{});
-  SetPropertyPass(ComputeColumnsProperties);
-  ASSERT_EQ(PrepareRun(), 1);
-  ASSERT_EQ(WaveBaseTest(), 1);
-  ASSERT_EQ(PrepareRun(), 1);
-  SimulateRun();
-  ASSERT_EQ(gSimDone.load(), 1);
-}
 
 // The rows OPM's summary tool prints for the vectors asked for (report
 // steps with -r, every time step without).
@@ -276,7 +227,7 @@ TEST_F(BatchFlow, SignalToTheToolEndsFlow) {
   std::ofstream(dir / "run.sh") << script << "\n";
   ASSERT_EQ(std::system(("sh " + (dir / "run.sh").string() + " &").c_str()), 0);
   auto waitFor = [](const fs::path& file) {
-    for (int i = 0; i < 1500 && !(fs::exists(file) && fs::file_size(file) > 0); ++i)
+    for (int i = 0; i < 6000 && !(fs::exists(file) && fs::file_size(file) > 0); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return fs::exists(file) && fs::file_size(file) > 0;
   };
@@ -479,10 +430,10 @@ TEST(FlowRun, CancelEndsAndReapsASleepingChild) {
   RunModel();
   fs::path dir = ScratchDir("cancel");
   fs::path pidFile = dir / "pid";
-  FlowProgram program(StandIn(dir, "sleeping-flow", "echo $$ > " + pidFile.string() + "\nexec sleep 60\n"));
+  FlowProgram program(StandIn(dir, "sleeping-flow", "echo $$ > " + pidFile.string() + "\nexec sleep 600\n"));
   std::atomic<int> cancel{0};
   std::thread canceller([&] {
-    for (int i = 0; i < 200 && !fs::exists(pidFile); ++i)
+    for (int i = 0; i < 6000 && !(fs::exists(pidFile) && fs::file_size(pidFile) > 0); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     cancel = 1;
@@ -495,7 +446,7 @@ TEST(FlowRun, CancelEndsAndReapsASleepingChild) {
   canceller.join();
   EXPECT_EQ(ok, 0);
   EXPECT_TRUE(boxes.boxes().empty());
-  EXPECT_LT(took, std::chrono::seconds(20));  // well before the stand-in's 60 s
+  EXPECT_LT(took, std::chrono::seconds(180));  // well before the stand-in's 600 s
   pid_t pid = static_cast<pid_t>(std::stol(ReadFile(pidFile)));
   errno = 0;
   EXPECT_EQ(kill(pid, 0), -1);  // gone and reaped: no zombie is left

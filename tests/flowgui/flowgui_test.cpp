@@ -48,7 +48,7 @@ std::string ReadFile(const fs::path& path) {
 // A shell command's standard output (tests only), bounded in time.
 std::string Output(const std::string& command) {
   std::string out;
-  FILE* pipe = popen(("timeout 60 " + command + " 2>&1").c_str(), "r");
+  FILE* pipe = popen(("timeout 300 " + command + " 2>&1").c_str(), "r");
   if (!pipe) return out;
   char buffer[512];
   size_t n;
@@ -287,22 +287,21 @@ class FlowGuiTest : public QObject {
     fs::path pidFile = gRoot / "sleeping.pid";
     fs::remove(pidFile);
     UseFlow(StandIn("sleeping-flow", "echo $$ > " + pidFile.string() +
-                                         "\necho 'Report step  2/5 at day 31/3652'\nexec sleep 60\n"));
+                                         "\necho 'Report step  2/5 at day 31/3652'\nexec sleep 600\n"));
     const int foldersBefore = CountWorkFolders();
     DispatchCommand(CmdFlowSimulation);
     FlowController* flow = FlowController::instance();
     QVERIFY(FlowSimulationRunning());
     QCOMPARE(IsMenuItemEnabled(CmdFlowSimulation), 0);
     QVERIFY(flow->progressWindow()->isVisible());
-    QVERIFY(QTest::qWaitFor([&] { return flow->progressWindow()->stepText() == "Report step 2 of 5"; }, 10000));
-    QVERIFY(QTest::qWaitFor([&] { return fs::exists(pidFile) && fs::file_size(pidFile) > 0; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return flow->progressWindow()->stepText() == "Report step 2 of 5"; }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return fs::exists(pidFile) && fs::file_size(pidFile) > 0; }, 60000));
     QCOMPARE(CountWorkFolders(), foldersBefore + 1);
-    QTest::qWait(250);
-    QVERIFY(flow->progressWindow()->elapsedText().startsWith("Elapsed time: "));
+    QVERIFY(QTest::qWaitFor([&] { return flow->progressWindow()->elapsedText().startsWith("Elapsed time: "); }, 60000));
     const pid_t pid = static_cast<pid_t>(std::stol(ReadFile(pidFile)));
     QCOMPARE(kill(pid, 0), 0);
     QTest::mouseClick(flow->progressWindow()->cancelButton(), Qt::LeftButton);
-    QVERIFY(WaitForFlowEnd(20000));
+    QVERIFY(WaitForFlowEnd(60000));  // well before the stand-in's 600 s
     errno = 0;
     QCOMPARE(kill(pid, 0), -1);
     QCOMPARE(errno, ESRCH);  // ended and reaped

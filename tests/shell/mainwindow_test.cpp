@@ -42,6 +42,7 @@
 #include "shell/summarywindow.h"
 #include "analysis/summarytext.h"
 #include "tests/support/recorder.h"
+#include "tests/support/scratchdir.h"
 
 namespace {
 
@@ -603,7 +604,7 @@ class ShellTest : public QObject {
   // and shows the load's box.
   void parameterFileArgumentIsAppliedAsTheDialogWould() {
     StopAnyRun();
-    const QString dir = QDir::tempPath() + QStringLiteral("/tarnek-shell-args");
+    const QString dir = QString::fromStdString(ScratchPath("shell-args"));
     QDir().mkpath(dir);
     QFile source(qEnvironmentVariable("TARNEK_SOURCE_DIR") + QStringLiteral("/tests/fuzz/corpus/params/default.tpf"));
     QVERIFY(source.open(QIODevice::ReadOnly));

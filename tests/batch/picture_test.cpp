@@ -7,8 +7,9 @@
 #include <string>
 
 #include "batch/batch.h"
-#include "section_fixture.h"
+#include "tests/display/section_fixture.h"
 #include "tests/support/recorder.h"
+#include "tests/support/scratchdir.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(BatchPicture, PngOfTheFinishedSection) {
   DepositUniform(2.0, FaciesLagoon, 32.0);
   gMedian[2][7] = 316.0;
   BatchOptions options;
-  const std::string path = ::testing::TempDir() + "tarnek_batch_picture.png";
+  const std::string path = ScratchPath("tarnek_batch_picture.png");
   std::remove(path.c_str());
   options.pictureFile = path.c_str();
   options.width = 800;
