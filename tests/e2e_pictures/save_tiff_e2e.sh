@@ -43,7 +43,7 @@ focus
 xdotool key --clearmodifiers ctrl+r
 FINISHED=""
 PREVIOUS=""
-for i in $(seq 1 120); do
+for i in $(seq 1 240); do
   sleep 0.5
   shot "run$((i % 2))"
   CURRENT="$WORK/run$((i % 2)).png"
@@ -54,16 +54,15 @@ for i in $(seq 1 120); do
   fi
   PREVIOUS=$CURRENT
 done
-[ -n "$FINISHED" ] || fail "the run did not end with a coloured section within 60 s"
+[ -n "$FINISHED" ] || fail "the run did not end with a coloured section within 120 s"
 cp "$CURRENT" "$WORK/finished.png"
 
 # The Simulation menu says idle: Run enabled, Stop greyed. A click on the
 # empty part of the menu bar closes it and leaves the bar inactive.
 xdotool mousemove 112 8 click 1
-sleep 0.6
-shot idle_menu
+settle idle_menu finished || fail "the Simulation menu did not open"
 xdotool mousemove 800 8 click 1
-sleep 0.3
+settle menu_closed idle_menu || fail "the Simulation menu did not close"
 RUN=$(darkness idle_menu 150x16+105+67)
 STOP=$(darkness idle_menu 150x16+105+89)
 awk -v r="$RUN" -v s="$STOP" 'BEGIN { exit !(r < 0.3 && s > 0.4) }' ||
@@ -77,13 +76,13 @@ DIALOG=""
 DIALOG_HEIGHT=""
 open_save_dialog() {
   focus
+  settle "before_file_menu$1" || fail "the window does not stand still before the File menu"
   xdotool key --clearmodifiers alt+f
-  sleep 0.5
-  shot "file_menu$1"
+  settle "file_menu$1" "before_file_menu$1" || fail "Alt+F did not open the File menu"
   xdotool key Return
   DIALOG=$(wait_window 'Save Picture')
   [ -n "$DIALOG" ] || fail "File > Save Picture as... opened no \"Save Picture\" dialog"
-  sleep 0.5
+  settle dialog "file_menu$1" || fail "the Save Picture dialog is not drawn"
   read -r _ _ _ DIALOG_HEIGHT <<<"$(geometry "$DIALOG")"
   [ -n "$DIALOG_HEIGHT" ] || fail "no geometry of the Save Picture dialog"
 }
@@ -92,24 +91,22 @@ open_save_dialog() {
 # is the one TIFF entry.
 choose_tiff_type() {
   xdotool mousemove --window "$DIALOG" 300 $((DIALOG_HEIGHT - 24)) click 1
-  sleep 0.5
-  shot type_list
+  settle type_list dialog || fail "the type list did not open"
   xdotool key T
-  sleep 0.2
+  settle type_t || fail "the type list does not stand still after T"
   xdotool key Return
-  sleep 0.3
+  settle type_chosen type_t || fail "Return did not close the type list"
 }
 # Types $1 over the proposed name, presses Enter and waits until the dialog
 # is gone and the file $2 exists and no longer grows.
 save_as() {
   xdotool mousemove --window "$DIALOG" 300 $((DIALOG_HEIGHT - 54)) click 1
-  sleep 0.2
+  settle "name_clicked$3" || fail "the dialog does not stand still after a click"
   xdotool key ctrl+a
   xdotool type --delay 5 "$1"
-  sleep 0.2
-  shot "dialog_filled$3"
+  settle "dialog_filled$3" || fail "the dialog does not stand still after typing"
   xdotool key Return
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     [ -s "$2" ] && [ -z "$(xdotool search --name '^Save Picture$' 2>/dev/null)" ] && break
     sleep 0.1
   done
@@ -129,8 +126,7 @@ open_save_dialog 1
 choose_tiff_type
 save_as "$TIFF" "$TIFF" 1
 [ "$(ls "$OUT_DIR")" = "section.tif" ] || fail "the folder holds $(ls "$OUT_DIR" | tr '\n' ' ') instead of section.tif"
-sleep 0.3
-shot saved
+settle saved || fail "the window does not stand still after the save"
 
 # ---- the file as an independent reader sees it ------------------------------
 INFO=$(tiffinfo "$TIFF" 2>&1) || fail "tiffinfo cannot read the file: $INFO"
@@ -188,18 +184,19 @@ echo "second save: TIFF type preselected, again.tif written, same pixels"
 
 # ---- File > Exit, Yes ---------------------------------------------------------
 focus
+settle before_exit || fail "the window does not stand still before File > Exit"
 xdotool key --clearmodifiers alt+f
-sleep 0.4
+settle exit_menu before_exit || fail "Alt+F did not open the File menu"
 xdotool key x
 BOX=$(wait_window Exit)
 [ -n "$BOX" ] || fail "File > Exit did not ask \"Quit?\""
-sleep 0.3
+settle exit_box exit_menu || fail "the Exit box is not drawn"
 xdotool key Return  # Yes is the default button
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   kill -0 "$TARNEK_PID" 2>/dev/null || break
   sleep 0.1
 done
-kill -0 "$TARNEK_PID" 2>/dev/null && fail "tarnek still runs 10 s after Yes"
+kill -0 "$TARNEK_PID" 2>/dev/null && fail "tarnek still runs 30 s after Yes"
 wait "$TARNEK_PID"
 STATUS=$?
 TARNEK_PID=""

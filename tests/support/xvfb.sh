@@ -20,6 +20,16 @@ start_xvfb() {
   export DISPLAY=":$number"
 }
 
+# show_logs: the last lines of every log in $WORK (the program's, the X
+# server's), for a failure's message.
+show_logs() {
+  local log
+  for log in "$WORK"/*.log; do
+    [ -s "$log" ] && { echo "---- ${log##*/}:"; tail -n 40 "$log"; }
+  done
+  return 0
+}
+
 # Waits for the screen, not for a time, with bounds generous enough for a
 # loaded machine; shots are $WORK/NAME.png of the whole screen (ImageMagick's
 # import). Each wait gives up (1) after 150 tries, 30 s at the least.
@@ -27,7 +37,6 @@ start_xvfb() {
 #   settle NAME [FROM]: shots into NAME until two in a row 0.2 s apart are
 #     alike and, given FROM, unlike FROM.
 #   changed FROM NAME: shots into NAME until one is unlike FROM.
-#   visible_window TITLE: prints the id of the mapped window of that title.
 same() { [ "$(compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | cut -d' ' -f1)" = "0" ]; }
 settle() {
   import -window root "$WORK/$1.png"
@@ -46,15 +55,6 @@ changed() {
     sleep 0.2
   done
   return 1
-}
-visible_window() {
-  local id=""
-  for _ in $(seq 1 150); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    [ -n "$id" ] && break
-    sleep 0.2
-  done
-  echo "$id"
 }
 
 # How long a wait allows, in seconds: generous, since a loaded CI machine
@@ -114,9 +114,9 @@ e2e_cleanup() {
   rm -rf "$WORK"
 }
 
-# fail MESSAGE: the test fails with MESSAGE and what the program printed.
+# fail MESSAGE: the test fails with MESSAGE and the end of every log.
 fail() {
   echo "FAIL: $*"
-  [ -s "$WORK/tarnek.log" ] && sed 's/^/tarnek: /' "$WORK/tarnek.log"
+  show_logs
   exit 1
 }
