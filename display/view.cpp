@@ -84,11 +84,6 @@ void UpdateViewTransform() {
   gView.pxPerMetre = (gView.picHeight - 2.0 * gView.marginY) / rows;
 }
 
-int NodeToX(double n) { return TruncToInt((n - gView.firstNode) * gView.pxPerNode + gView.marginX); }
-
-int ElevationToY(double z) {
-  return TruncToInt(gView.picHeight - ((z - gView.elevBottom) * gView.pxPerMetre + gView.marginY));
-}
 
 int FrameToY(double k) { return TruncToInt(gView.picHeight - (k * gView.pxPerMetre + gView.marginY)); }
 

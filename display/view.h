@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "display/property_commands.h"
+#include "display/trunc.h"
 
 // Scoped, so that their short names meet no macro or other name (X11
 // defines None; the grid's "None" is NoGrid here).
@@ -50,8 +51,11 @@ void SetViewWindowDefaults();
 void SetViewModelDefaults();
 
 void UpdateViewTransform();
-int NodeToX(double n);
-int ElevationToY(double z);
+// Inline: called for every corner of every cell.
+inline int NodeToX(double n) { return TruncToInt((n - gView.firstNode) * gView.pxPerNode + gView.marginX); }
+inline int ElevationToY(double z) {
+  return TruncToInt(gView.picHeight - ((z - gView.elevBottom) * gView.pxPerMetre + gView.marginY));
+}
 int FrameToY(double k);
 double FlattenOffset(int n);
 
