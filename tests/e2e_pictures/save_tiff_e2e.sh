@@ -10,30 +10,9 @@
 set -uo pipefail
 
 TARNEK=${1:?usage: save_tiff_e2e.sh PATH/TO/tarnek}
-for tool in Xvfb xdotool import tiffinfo; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-for tool in convert compare; do
-  command -v "$tool" >/dev/null || { echo "FAIL: ImageMagick ($tool) is missing"; exit 1; }
-done
-
-WORK=$(mktemp -d)
-XVFB_PID=""
-TARNEK_PID=""
-cleanup() {
-  [ -n "$TARNEK_PID" ] && kill "$TARNEK_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
-  [ -n "${KEEP_SHOTS:-}" ] && mkdir -p "$KEEP_SHOTS" && cp "$WORK"/*.png "$KEEP_SHOTS"/ 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  show_logs
-  exit 1
-}
+# shellcheck source=../support/xvfb.sh
+. "$(dirname "$0")/../support/xvfb.sh"
+e2e_begin Xvfb xdotool import tiffinfo -- convert compare
 
 shot() { import -window root "$WORK/$1.png"; }
 # Distinct strongly coloured values in the picture: the finished section has
@@ -50,16 +29,12 @@ darkness() { convert "$WORK/$1.png" -crop "$2" +repage -colorspace Gray -format 
 geometry() { xdotool getwindowgeometry --shell "$1" | awk -F= '/^(X|Y|WIDTH|HEIGHT)=/ { printf "%s ", $2 }'; }
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
-# ---- the X server and the program ------------------------------------------
-# shellcheck source=../support/xvfb.sh
-. "$(dirname "$0")/../support/xvfb.sh"
-start_xvfb "$WORK/xvfb.log" || fail "Xvfb did not start"
-
+# ---- the program ------------------------------------------------------------
 "$TARNEK" >"$WORK/tarnek.log" 2>&1 &
 TARNEK_PID=$!
-WINDOW=$(timeout 30 xdotool search --sync --name '^TarnekWin$' 2>/dev/null | head -1)
-[ -n "$WINDOW" ] || fail "no window named TarnekWin"
-focus() { timeout 30 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"; }
+WINDOW=$(wait_window TarnekWin) || fail "no window named TarnekWin"
+sleep 0.5
+focus() { timeout 10 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"; }
 
 # ---- a full run from Ctrl+R ------------------------------------------------
 # The run has ended when the section is coloured and two screenshots half a

@@ -97,3 +97,39 @@ wait_window_gone() {
   done
   return 1
 }
+
+# e2e_begin TOOL... [-- TOOL...]: the common start of an end-to-end script.
+# A missing tool of the first list skips the test (exit 77), one of the
+# list after "--" fails it. Then WORK (a fresh folder), XVFB_PID and
+# TARNEK_PID are set, the cleanup is installed (the program and the server
+# stopped, WORK removed; KEEP_SHOTS=DIR keeps the screenshots) and Xvfb is
+# started.
+e2e_begin() {
+  local tool missing=77
+  for tool in "$@"; do
+    [ "$tool" = "--" ] && { missing=1; continue; }
+    command -v "$tool" >/dev/null && continue
+    if [ "$missing" = 77 ]; then echo "SKIP: $tool is not installed"; else echo "FAIL: $tool is missing"; fi
+    exit "$missing"
+  done
+  WORK=$(mktemp -d)
+  XVFB_PID=""
+  TARNEK_PID=""
+  trap e2e_cleanup EXIT
+  start_xvfb "$WORK/xvfb.log" || fail "Xvfb did not start"
+}
+
+e2e_cleanup() {
+  [ -n "$TARNEK_PID" ] && kill "$TARNEK_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  [ -n "${KEEP_SHOTS:-}" ] && mkdir -p "$KEEP_SHOTS" && cp "$WORK"/*.png "$KEEP_SHOTS"/ 2>/dev/null
+  rm -rf "$WORK"
+}
+
+# fail MESSAGE: the test fails with MESSAGE and the end of every log.
+fail() {
+  echo "FAIL: $*"
+  show_logs
+  exit 1
+}
