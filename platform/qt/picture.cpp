@@ -376,33 +376,55 @@ class QtPictureSurface final : public PictureSurface {
     }
     if (n < 2) return 1;
     const int width = width_;
-    int xs[kMaxWalkEdges];
-    for (int y = first; y < last; ++y) {
-      int m = 0, xa = 0, xb = 0;
+    // Rows up to the next end of an edge see the same edges; where those are
+    // two (every row of a convex cell) the pair is stepped on its own.
+    int y = first;
+    while (y < last) {
+      int active[kMaxWalkEdges];
+      int m = 0, end = last;
       for (int k = 0; k < n; ++k) {
-        WalkEdge& e = edges[k];
-        if (y < e.y0 || y >= e.y1) continue;
-        const int v = static_cast<int>(e.x);
-        if (m == 0) xa = v;
-        if (m == 1) xb = v;
-        xs[m++] = v;
-        e.x += e.quot;
-        e.rem -= e.frac;
-        if (e.rem < 0) {
-          e.rem += e.den;
-          ++e.x;
+        const WalkEdge& e = edges[k];
+        if (e.y0 <= y && y < e.y1) {
+          active[m++] = k;
+          end = std::min(end, e.y1);
+        } else if (e.y0 > y) {
+          end = std::min(end, e.y0);
         }
       }
       if (m == 2) {
-        if (xa > xb) std::swap(xa, xb);
-        FillRow(y, std::max(xa, 0), std::min(xb, width), brush);
+        WalkEdge a = edges[active[0]], b = edges[active[1]];
+        for (; y < end; ++y) {
+          const int xa = static_cast<int>(a.x), xb = static_cast<int>(b.x);
+          FillRow(y, std::max(std::min(xa, xb), 0), std::min(std::max(xa, xb), width), brush);
+          Step(a);
+          Step(b);
+        }
+        edges[active[0]] = a;
+        edges[active[1]] = b;
         continue;
       }
-      if (m < 2) continue;
-      std::sort(xs, xs + m);
-      for (int k = 0; k + 1 < m; k += 2) FillRow(y, std::max(xs[k], 0), std::min(xs[k + 1], width), brush);
+      int xs[kMaxWalkEdges];
+      for (; y < end; ++y) {
+        for (int i = 0; i < m; ++i) {
+          WalkEdge& e = edges[active[i]];
+          xs[i] = static_cast<int>(e.x);
+          Step(e);
+        }
+        if (m < 2) continue;
+        std::sort(xs, xs + m);
+        for (int k = 0; k + 1 < m; k += 2) FillRow(y, std::max(xs[k], 0), std::min(xs[k + 1], width), brush);
+      }
     }
     return 1;
+  }
+
+  static void Step(WalkEdge& e) {
+    e.x += e.quot;
+    e.rem -= e.frac;
+    if (e.rem < 0) {
+      e.rem += e.den;
+      ++e.x;
+    }
   }
 
   static bool Fits32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
