@@ -133,3 +133,18 @@ fail() {
   show_logs
   exit 1
 }
+
+# expect_exit [SECONDS]: waits for the program (TARNEK_PID) to end, at most
+# SECONDS (default E2E_WAIT); fails unless it ended, with status 0.
+expect_exit() {
+  local tries=$((${1:-$E2E_WAIT} * 10)) status
+  for _ in $(seq 1 "$tries"); do
+    kill -0 "$TARNEK_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$TARNEK_PID" 2>/dev/null && fail "tarnek still runs after Yes"
+  wait "$TARNEK_PID"
+  status=$?
+  TARNEK_PID=""
+  [ "$status" = "0" ] || fail "tarnek ended with status $status"
+}
