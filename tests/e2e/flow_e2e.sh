@@ -79,14 +79,6 @@ BOX=$(wait_window Exit 30)
 [ -n "$BOX" ] || fail "Alt+F4 did not ask \"Quit?\""
 settle exit_box || fail "the Exit box does not stand still"
 xdotool key Return
-for _ in $(seq 1 300); do
-  kill -0 "$TARNEK_PID" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$TARNEK_PID" 2>/dev/null && fail "tarnek still runs after Yes"
-wait "$TARNEK_PID"
-STATUS=$?
-TARNEK_PID=""
-[ "$STATUS" = "0" ] || fail "tarnek ended with status $STATUS"
+expect_exit
 if ls -d "$XDG_CACHE_HOME"/Tarnek/flow/run-* >/dev/null 2>&1; then fail "the work folder outlived the program"; fi
 echo "PASS"

@@ -115,13 +115,5 @@ BOX=$(wait_window Exit)
 [ -n "$BOX" ] || fail "Alt+F4 did not ask \"Quit?\""
 settle exit_box stopped || fail "the Exit box is not drawn"
 xdotool key Return  # Yes is the default button
-for _ in $(seq 1 300); do
-  kill -0 "$TARNEK_PID" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$TARNEK_PID" 2>/dev/null && fail "tarnek still runs after Yes"
-wait "$TARNEK_PID"
-STATUS=$?
-TARNEK_PID=""
-[ "$STATUS" = "0" ] || fail "tarnek ended with status $STATUS"
+expect_exit
 echo "PASS"
