@@ -39,15 +39,6 @@ start_xvfb "$WORK/xvfb.log" || fail "Xvfb did not start"
 
 "$TARNEK" >"$WORK/tarnek.log" 2>&1 &
 TARNEK_PID=$!
-wait_window() {  # NAME: the id of the first window with that exact name, waiting up to 10 s
-  local id=""
-  for _ in $(seq 1 100); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
 WINDOW=$(wait_window TarnekWin)
 [ -n "$WINDOW" ] || fail "no window named TarnekWin"
 sleep 0.5

@@ -40,16 +40,7 @@ unset TARNEK_FLOW
 "$TARNEK" >"$WORK/tarnek.log" 2>&1 &
 TARNEK_PID=$!
 
-wait_window() {  # NAME SECONDS: prints the window id
-  local id=""
-  for _ in $(seq 1 $(($2 * 10))); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
-WINDOW=$(wait_window TarnekWin 30)
+WINDOW=$(wait_window TarnekWin)
 [ -n "$WINDOW" ] || fail "no window named TarnekWin"
 focus() { timeout 30 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"; }
 shot() { import -window root "$WORK/$1.png"; }

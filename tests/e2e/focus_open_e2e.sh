@@ -34,16 +34,6 @@ fail() {
 . "$(dirname "$0")/../support/xvfb.sh"
 start_xvfb "$WORK/xvfb.log" || fail "Xvfb did not start"
 
-# wait_for_window NAME: the id of the first window of that name, within 10 s.
-wait_for_window() {
-  local id=""
-  for _ in $(seq 1 100); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 shot() { import -window root "$WORK/$1.png"; }
 # Distinct saturated colours of the plot area: the coloured section.
 plot_colours() {
@@ -66,20 +56,16 @@ wait_for_section() {
 sed '5s/.*/abc/' "$SOURCE/tests/fuzz/corpus/params/default.tpf" >"$WORK/bad.tpf"
 "$TARNEK" "$WORK/bad.tpf" >"$WORK/tarnek.log" 2>&1 &
 TARNEK_PID=$!
-WINDOW=$(wait_for_window '^TarnekWin$') || fail "no window named TarnekWin"
-BOX=$(wait_for_window '^WARNING$') || fail "the bad parameter file gave no load box"
+WINDOW=$(wait_window TarnekWin) || fail "no window named TarnekWin"
+BOX=$(wait_window WARNING) || fail "the bad parameter file gave no load box"
 timeout 10 xdotool windowfocus --sync "$BOX" || fail "cannot focus the box"
 xdotool key Return
-for _ in $(seq 1 50); do
-  xdotool search --name '^WARNING$' >/dev/null 2>&1 || break
-  sleep 0.1
-done
-xdotool search --name '^WARNING$' >/dev/null 2>&1 && fail "the load box did not close"
+wait_window_gone WARNING || fail "the load box did not close"
 
 # ---- Esc closes a menu and the next accelerator works -----------------------
 timeout 10 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"
 xdotool key --clearmodifiers alt+s
-MENU=$(wait_for_window '^Simulation$' || true)
+MENU=$(wait_window Simulation 2 || true)
 sleep 0.2  # the popup maps after its window exists
 xdotool key Escape
 xdotool key --clearmodifiers ctrl+r
@@ -93,7 +79,7 @@ TARNEK_PID=""
 sed '5s/.*/150/' "$SOURCE/tests/fuzz/corpus/params/default.tpf" >"$WORK/wide.tpf"
 "$TARNEK" "$WORK/wide.tpf" >"$WORK/tarnek2.log" 2>&1 &
 TARNEK_PID=$!
-WINDOW=$(wait_for_window '^TarnekWin$') || fail "no window named TarnekWin"
+WINDOW=$(wait_window TarnekWin) || fail "no window named TarnekWin"
 timeout 10 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"
 xdotool key --clearmodifiers ctrl+r
 wait_for_section wide || fail "no coloured section with the file's parameters"

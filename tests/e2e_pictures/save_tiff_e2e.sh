@@ -35,16 +35,6 @@ fail() {
   exit 1
 }
 
-# The first window whose name is exactly $1, waited for up to 5 s.
-find_window() {
-  local id=""
-  for _ in $(seq 1 50); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
 shot() { import -window root "$WORK/$1.png"; }
 # Distinct strongly coloured values in the picture: the finished section has
 # many, the start picture and the live plot only black lines on white.
@@ -117,7 +107,7 @@ open_save_dialog() {
   sleep 0.5
   shot "file_menu$1"
   xdotool key Return
-  DIALOG=$(find_window 'Save Picture')
+  DIALOG=$(wait_window 'Save Picture')
   [ -n "$DIALOG" ] || fail "File > Save Picture as... opened no \"Save Picture\" dialog"
   sleep 0.5
   read -r _ _ _ DIALOG_HEIGHT <<<"$(geometry "$DIALOG")"
@@ -227,7 +217,7 @@ focus
 xdotool key --clearmodifiers alt+f
 sleep 0.4
 xdotool key x
-BOX=$(find_window Exit)
+BOX=$(wait_window Exit)
 [ -n "$BOX" ] || fail "File > Exit did not ask \"Quit?\""
 sleep 0.3
 xdotool key Return  # Yes is the default button

@@ -8,7 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "model/curves.h"
+#include "model/parameters.h"
+#include "params/curvefile.h"
+#include "params/paramfile.h"
 #include "tests/fuzz/fuzz_entries.h"
+#include "tests/support/recorder.h"
+#include "wells/wells.h"
 
 namespace {
 
@@ -35,10 +41,32 @@ TEST(FuzzCorpusReplay, WellFiles) { EXPECT_GT(Replay("wells", FuzzWellFile), 0);
 
 TEST(FuzzCorpusReplay, CurveFiles) { EXPECT_GT(Replay("curves", FuzzCurveFile), 0); }
 
+// An empty file: the parameter file does not load and leaves the defaults,
+// the well file reads as three wells without samples, and neither curve
+// reads (the bodies abort on a broken invariant; these are the outcomes).
 TEST(FuzzCorpusReplay, EmptyInputs) {
-  FuzzParameterFile(nullptr, 0);
-  FuzzCurveFile(nullptr, 0);
-  FuzzWellFile(nullptr, 0);
+  SetModelDefaults();
+  const ModelParameters defaults = gParams;
+  EXPECT_EQ(FuzzParameterFile(nullptr, 0), 0);
+  EXPECT_EQ(gParams.nx, defaults.nx);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(gParams.wellpositions[k], defaults.wellpositions[k]) << k;
+  EXPECT_EQ(gEditParams.nx, defaults.nx);
+  EXPECT_DOUBLE_EQ(gEditParams.amplitude_sl, defaults.amplitude_sl);
+
+  EXPECT_EQ(FuzzWellFile(nullptr, 0), 0);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(gImportedWells[k].count, 0) << k;
+
+  EXPECT_EQ(FuzzCurveFile(nullptr, 0), 0);
+  const std::filesystem::path empty = std::filesystem::path(testing::TempDir()) / "tarnek-empty-curve.csv";
+  std::ofstream(empty).close();
+  for (CurveKind kind : {SeaLevelCurve, SupplyCurve}) {
+    MessageBoxRecorder boxes;
+    ForcingCurve curve;
+    EXPECT_EQ(ReadCurveFile(empty.c_str(), kind, &curve), 0);
+    EXPECT_TRUE(curve.time.empty());
+    EXPECT_EQ(boxes.boxes().size(), 1u);  // the refusal says why
+  }
+  std::filesystem::remove(empty);
 }
 
 }  // namespace

@@ -56,3 +56,31 @@ visible_window() {
   done
   echo "$id"
 }
+
+# How long a wait allows, in seconds: generous, since a loaded CI machine
+# may take many seconds to map a window; TARNEK_E2E_WAIT changes it.
+E2E_WAIT=${TARNEK_E2E_WAIT:-60}
+
+# wait_window NAME [SECONDS]: prints the id of the first mapped window whose
+# name is exactly NAME, polling until it exists; returns 1 (printing
+# nothing) when none has appeared within SECONDS (default E2E_WAIT).
+wait_window() {
+  local id="" tries=$((${2:-$E2E_WAIT} * 10))
+  for _ in $(seq 1 "$tries"); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# wait_window_gone NAME [SECONDS]: returns 0 once no mapped window of that
+# exact name is left, 1 when one still is after SECONDS.
+wait_window_gone() {
+  local tries=$((${2:-$E2E_WAIT} * 10))
+  for _ in $(seq 1 "$tries"); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}

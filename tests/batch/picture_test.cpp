@@ -7,7 +7,7 @@
 #include <string>
 
 #include "batch/batch.h"
-#include "section_fixture.h"
+#include "tests/display/section_fixture.h"
 #include "tests/support/recorder.h"
 #include "tests/support/scratchdir.h"
 
