@@ -4,12 +4,29 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace {
 std::atomic<unsigned> gThreadLimit{0};
+
+// The cores this process may run on (taskset, a batch system's cpuset),
+// which may be fewer than the machine has.
+unsigned CoresAllowed() {
+  unsigned n = std::thread::hardware_concurrency();
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int allowed = CPU_COUNT(&set);
+    if (allowed > 0 && (n == 0 || static_cast<unsigned>(allowed) < n)) n = static_cast<unsigned>(allowed);
+  }
+  return n;
+}
+
 }  // namespace
 
 unsigned WorkerThreads() {
-  unsigned n = std::thread::hardware_concurrency();
+  static const unsigned cores = CoresAllowed();
+  unsigned n = cores;
   const unsigned limit = gThreadLimit.load();
   if (limit > 0 && n > limit) n = limit;
   return n < 1 ? 1 : n;
