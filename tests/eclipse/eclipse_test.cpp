@@ -21,65 +21,12 @@
 #include "model/runcontrol.h"
 #include "model/state.h"
 #include "properties/properties.h"
+#include "tests/support/deckrun.h"
 #include "tests/support/recorder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A finished run of the model with the defaults, changed by `adjust`.
-void RunModel(const std::function<void()>& adjust = {}) {
-  SetStartupModelDefaults();
-  if (adjust) adjust();
-  SetRunHooks(RunHooks{});
-  SetPropertyPass(ComputeColumnsProperties);
-  ASSERT_EQ(PrepareRun(), 1);
-  ASSERT_EQ(WaveBaseTest(), 1);
-  ASSERT_EQ(PrepareRun(), 1);
-  SimulateRun();
-  ASSERT_EQ(gSimDone.load(), 1);
-}
-
-fs::path ScratchRoot() {
-  return fs::temp_directory_path() / ("tarnek-eclipse-" + std::to_string(getpid()));
-}
-
-// Removes every scratch folder of this test binary at the end.
-class ScratchCleanup : public ::testing::Environment {
- public:
-  void TearDown() override { fs::remove_all(ScratchRoot()); }
-};
-const ::testing::Environment* const kScratchCleanup =
-    ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
-
-fs::path ScratchDir(const std::string& name) {
-  fs::path dir = ScratchRoot() / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string FindTool(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    fs::path candidate = fs::path(dir) / name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return "";
-}
-
-// Runs a shell command with a bound on its time; its exit status.
-int RunCommand(const std::string& command) {
-  int status = std::system(("timeout 400 " + command).c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The section as the deck must show it, computed here from the model
 // arrays: layer k is time step nframes - k, column I node w1 + I - 1, depth

@@ -27,61 +27,12 @@
 #include "model/runcontrol.h"
 #include "model/state.h"
 #include "properties/properties.h"
+#include "tests/support/deckrun.h"
 #include "tests/support/recorder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path ScratchRoot() { return fs::temp_directory_path() / ("tarnek-flow-" + std::to_string(getpid())); }
-
-class ScratchCleanup : public ::testing::Environment {
- public:
-  void TearDown() override { fs::remove_all(ScratchRoot()); }
-};
-const ::testing::Environment* const kScratchCleanup =
-    ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
-
-fs::path ScratchDir(const std::string& name) {
-  fs::path dir = ScratchRoot() / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string FindTool(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    fs::path candidate = fs::path(dir) / name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return "";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A shell command's exit status, bounded in time (tests only).
-int RunCommand(const std::string& command) {
-  int status = std::system(("timeout 400 " + command).c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void RunModel(const std::function<void()>& adjust = {}) {
-  SetStartupModelDefaults();
-  if (adjust) adjust();
-  SetRunHooks(RunHooks{});
-  SetPropertyPass(ComputeColumnsProperties);
-  ASSERT_EQ(PrepareRun(), 1);
-  ASSERT_EQ(WaveBaseTest(), 1);
-  ASSERT_EQ(PrepareRun(), 1);
-  SimulateRun();
-  ASSERT_EQ(gSimDone.load(), 1);
-}
 
 // The rows OPM's summary tool prints for the vectors asked for (report
 // steps with -r, every time step without).
