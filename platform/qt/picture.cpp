@@ -28,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/picture.h"
@@ -106,8 +107,11 @@ class QtPictureSurface final : public PictureSurface {
     painterPenValid_ = false;
   }
   void SelectFont(const Font& font) override {
+    const bool same = font.height == font_.height && font.face && font_.face && std::strcmp(font.face, font_.face) == 0;
     font_ = font;
+    if (same) return;
     painterFontValid_ = false;
+    text_ = nullptr;
   }
   void SetTextAlign(int flags) override { align_ = flags; }
   void SetTextColour(Colour colour) override { textColour_ = colour; }
@@ -189,9 +193,9 @@ class QtPictureSurface final : public PictureSurface {
     if (!text) return;
     QPainter& p = Painter();
     const QString s = QString::fromLatin1(text);
-    const QFontMetrics metrics = p.fontMetrics();
-    const int width = metrics.horizontalAdvance(s);
-    const int height = metrics.ascent() + metrics.descent();
+    TextMetrics& metrics = CurrentTextMetrics(p);
+    const int width = metrics.Advance(p, text, s);
+    const int height = metrics.ascent + metrics.descent;
     int left = x;
     if ((align_ & AlignCentre) == AlignCentre)
       left = x - width / 2;
@@ -199,12 +203,12 @@ class QtPictureSurface final : public PictureSurface {
       left = x - width;
     int top = y;
     if ((align_ & AlignBaseline) == AlignBaseline)
-      top = y - metrics.ascent();
+      top = y - metrics.ascent;
     else if (align_ & AlignBottom)
       top = y - height;
     if (opaque_) p.fillRect(QRect(left, top, width, height), ToQColor(background_));
     p.setPen(ToQColor(textColour_));
-    p.drawText(QPoint(left, top + metrics.ascent()), s);
+    p.drawText(QPoint(left, top + metrics.ascent), s);
     painterPenValid_ = false;
   }
 
@@ -288,19 +292,37 @@ class QtPictureSurface final : public PictureSurface {
   // small enough for it to equal the crossings in doubles, else those.
   void FillPolygon(const PointI* points, int count, const Brush& brush, int top = 0,
                    int bottom = INT32_MAX) const {
-    if (!referenceFill_ && count <= kMaxWalkEdges && FillPolygonByEdgeWalk(points, count, brush, top, bottom))
-      return;
+    if (!referenceFill_) {
+      if (count == 4 && FillUprightRectangle(points, brush, top, bottom)) return;
+      if (count <= kMaxWalkEdges && FillPolygonByEdgeWalk(points, count, brush, top, bottom)) return;
+    }
     FillPolygonByCrossings(points, count, brush, top, bottom);
+  }
+
+  // A quad with horizontal and vertical sides (the Wheeler diagram's cells)
+  // covers the pixel centres of columns min x .. max x - 1 in rows min y ..
+  // max y - 1. 0 when the quad is not one.
+  int FillUprightRectangle(const PointI* p, const Brush& brush, int top, int bottom) const {
+    const bool across = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+    const bool down = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+    if (!across && !down) return 0;
+    const int y0 = std::max({std::min(p[0].y, p[2].y), 0, top});
+    const int y1 = std::min({std::max(p[0].y, p[2].y), height_, bottom});
+    const int x0 = std::max(std::min(p[0].x, p[2].x), 0);
+    const int x1 = std::min(std::max(p[0].x, p[2].x), width_);
+    for (int y = y0; y < y1; ++y) FillRow(y, x0, x1, brush);
+    return 1;
   }
 
   static constexpr int kMaxWalkEdges = 16;
   static constexpr int kMaxWalkCoordinate = 1 << 20;
 
   // One edge of the walk: active in rows y0 .. y1 - 1, where its first
-  // filled column is ceil(num / den) (den > 0), num growing by step a row.
+  // filled column is x = ceil(num / den) with num = x den - rem, 0 <= rem <
+  // den; num grows by quot den + frac a row, 0 <= frac < den.
   struct WalkEdge {
     int y0, y1;
-    int64_t num, den, step;
+    int64_t x, rem, den, quot, frac;
   };
 
   // The crossing of an edge with row centre y + 0.5 is, exactly,
@@ -319,46 +341,98 @@ class QtPictureSurface final : public PictureSurface {
       if (p.x > kMaxWalkCoordinate || p.x < -kMaxWalkCoordinate || p.y > kMaxWalkCoordinate ||
           p.y < -kMaxWalkCoordinate)
         return 0;
-      PointI a = p, b = points[i + 1 < count ? i + 1 : 0];
-      minY = std::min(minY, a.y);
-      maxY = std::max(maxY, a.y);
-      if (a.y == b.y) continue;  // a horizontal edge crosses no row centre
-      if (a.y > b.y) std::swap(a, b);
-      const int64_t dx = static_cast<int64_t>(b.x) - a.x, dy = static_cast<int64_t>(b.y) - a.y;
-      edges[n++] = WalkEdge{a.y, b.y, 2 * a.x * dy - dy + dx, 2 * dy, 2 * dx};
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
     }
     const int first = std::max({minY, 0, top});
     const int last = std::min({maxY, height_, bottom});
-    if (first >= last || n < 2) return 1;
-    // Bring every edge to the first row.
-    for (int k = 0; k < n; ++k) {
-      WalkEdge& e = edges[k];
-      if (e.y0 < first) e.num += e.step * (first - e.y0);
+    if (first >= last) return 1;
+    for (int i = 0; i < count; ++i) {
+      PointI a = points[i], b = points[i + 1 < count ? i + 1 : 0];
+      if (a.y == b.y) continue;  // a horizontal edge crosses no row centre
+      if (a.y > b.y) std::swap(a, b);
+      if (b.y <= first || a.y >= last) continue;
+      const int64_t dx = static_cast<int64_t>(b.x) - a.x, dy = static_cast<int64_t>(b.y) - a.y;
+      const int64_t den = 2 * dy, step = 2 * dx;
+      const int y0 = std::max(a.y, first);
+      // num at row y0, then its ceiling and the step split into whole
+      // columns and a remainder.
+      if (dx == 0) {  // a vertical side: column a.x on every row
+        edges[n++] = WalkEdge{y0, std::min(b.y, last), a.x, dy, den, 0, 0};
+        continue;
+      }
+      const int64_t num = 2 * a.x * dy - dy + dx + step * (y0 - a.y);
+      const int64_t x = CeilDiv(num, den);
+      int64_t quot = 0, frac = step;
+      if (step >= den || step < 0) {
+        quot = Fits32(step) && Fits32(den) ? static_cast<int32_t>(step) / static_cast<int32_t>(den) : step / den;
+        frac = step - quot * den;
+      }
+      if (frac < 0) {
+        frac += den;
+        --quot;
+      }
+      edges[n++] = WalkEdge{y0, std::min(b.y, last), x, x * den - num, den, quot, frac};
     }
+    if (n < 2) return 1;
     const int width = width_;
-    int xs[kMaxWalkEdges];
-    for (int y = first; y < last; ++y) {
-      int m = 0;
+    // Rows up to the next end of an edge see the same edges; where those are
+    // two (every row of a convex cell) the pair is stepped on its own.
+    int y = first;
+    while (y < last) {
+      int active[kMaxWalkEdges];
+      int m = 0, end = last;
       for (int k = 0; k < n; ++k) {
-        WalkEdge& e = edges[k];
-        if (y < e.y0 || y >= e.y1) continue;
-        xs[m++] = static_cast<int>(CeilDiv(e.num, e.den));
-        e.num += e.step;
+        const WalkEdge& e = edges[k];
+        if (e.y0 <= y && y < e.y1) {
+          active[m++] = k;
+          end = std::min(end, e.y1);
+        } else if (e.y0 > y) {
+          end = std::min(end, e.y0);
+        }
       }
-      if (m < 2) continue;
       if (m == 2) {
-        if (xs[0] > xs[1]) std::swap(xs[0], xs[1]);
-      } else {
-        std::sort(xs, xs + m);
+        WalkEdge a = edges[active[0]], b = edges[active[1]];
+        for (; y < end; ++y) {
+          const int xa = static_cast<int>(a.x), xb = static_cast<int>(b.x);
+          FillRow(y, std::max(std::min(xa, xb), 0), std::min(std::max(xa, xb), width), brush);
+          Step(a);
+          Step(b);
+        }
+        edges[active[0]] = a;
+        edges[active[1]] = b;
+        continue;
       }
-      for (int k = 0; k + 1 < m; k += 2) FillRow(y, std::max(xs[k], 0), std::min(xs[k + 1], width), brush);
+      int xs[kMaxWalkEdges];
+      for (; y < end; ++y) {
+        for (int i = 0; i < m; ++i) {
+          WalkEdge& e = edges[active[i]];
+          xs[i] = static_cast<int>(e.x);
+          Step(e);
+        }
+        if (m < 2) continue;
+        std::sort(xs, xs + m);
+        for (int k = 0; k + 1 < m; k += 2) FillRow(y, std::max(xs[k], 0), std::min(xs[k + 1], width), brush);
+      }
     }
     return 1;
   }
 
+  static void Step(WalkEdge& e) {
+    e.x += e.quot;
+    e.rem -= e.frac;
+    if (e.rem < 0) {
+      e.rem += e.den;
+      ++e.x;
+    }
+  }
+
+  static bool Fits32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+  // In 32 bits where both fit: a quarter of the time of a 64-bit division.
   static int64_t CeilDiv(int64_t num, int64_t den) {  // den > 0
-    const int64_t q = num / den;
-    return q + ((num % den) > 0 ? 1 : 0);
+    const int64_t q = Fits32(num) && Fits32(den) ? static_cast<int32_t>(num) / static_cast<int32_t>(den) : num / den;
+    return q + (num - q * den > 0 ? 1 : 0);
   }
 
   // The same fill with each row's crossings computed in doubles.
@@ -521,6 +595,37 @@ class QtPictureSurface final : public PictureSurface {
     return qfont;
   }
 
+  // The resolved font of a face and height with the painter's metrics of
+  // it, and the advance of each text drawn in it (kept for the next draw:
+  // labels and captions repeat; the table is emptied when it grows large).
+  struct TextMetrics {
+    QFont font;
+    int ascent = 0, descent = 0;
+    std::unordered_map<std::string, int> advances;
+    int Advance(QPainter& p, const char* text, const QString& s) {
+      auto found = advances.find(text);
+      if (found != advances.end()) return found->second;
+      if (advances.size() >= 4096) advances.clear();
+      const int width = p.fontMetrics().horizontalAdvance(s);
+      advances.emplace(text, width);
+      return width;
+    }
+  };
+
+  TextMetrics& CurrentTextMetrics(QPainter& p) {
+    if (text_) return *text_;
+    std::unique_ptr<TextMetrics>& slot = fonts_[{font_.face ? font_.face : "Arial", font_.height}];
+    if (!slot) {
+      slot = std::make_unique<TextMetrics>();
+      slot->font = ResolveFont(font_);
+      const QFontMetrics metrics = p.fontMetrics();
+      slot->ascent = metrics.ascent();
+      slot->descent = metrics.descent();
+    }
+    text_ = slot.get();
+    return *text_;
+  }
+
   QPainter& Painter() {
     if (!painter_) {
       painter_ = std::make_unique<QPainter>(&image_);
@@ -530,7 +635,7 @@ class QtPictureSurface final : public PictureSurface {
       painterFontValid_ = false;
     }
     if (!painterFontValid_) {
-      painter_->setFont(ResolveFont(font_));
+      painter_->setFont(text_ ? text_->font : ResolveFont(font_));
       painterFontValid_ = true;
     }
     if (!painterPenValid_) {
@@ -565,6 +670,8 @@ class QtPictureSurface final : public PictureSurface {
   bool painterFontValid_ = false;
   const HatchTile* hatch_ = nullptr;
   bool referenceFill_ = false;  // always the crossings in doubles (tests)
+  std::map<std::pair<std::string, int>, std::unique_ptr<TextMetrics>> fonts_;
+  TextMetrics* text_ = nullptr;  // of font_, once text has been drawn in it
 
   Brush brush_ = kWhiteBrush;
   Pen pen_ = kBlackPen;

@@ -22,25 +22,22 @@ BatchOptions Quiet() {
 
 TEST(BatchFiles, ASavedParameterFileLoadsRunsAndSavesBackUnchanged) {
   MessageBoxRecorder boxes;
-  std::string saved = testfiles::PathOf("saved.tpf"), back = testfiles::PathOf("back.tpf");
-  std::string wells[2] = {testfiles::PathOf("w0.twf"), testfiles::PathOf("w1.twf")};
-  std::string decks[2] = {testfiles::PathOf("d0.dat"), testfiles::PathOf("d1.dat")};
-
-  BatchOptions first = Quiet();
-  first.saveParamsFile = saved.c_str();
-  first.wellsFile = wells[0].c_str();
-  first.imexFile = decks[0].c_str();
-  ASSERT_EQ(RunBatch(first), 0);
-
-  BatchOptions second = Quiet();
-  second.paramsFile = saved.c_str();
-  second.saveParamsFile = back.c_str();
-  second.wellsFile = wells[1].c_str();
-  second.imexFile = decks[1].c_str();
-  ASSERT_EQ(RunBatch(second), 0);
+  const std::string params[2] = {testfiles::PathOf("saved.tpf"), testfiles::PathOf("back.tpf")};
+  const std::string wells[2] = {testfiles::PathOf("w0.twf"), testfiles::PathOf("w1.twf")};
+  const std::string decks[2] = {testfiles::PathOf("d0.dat"), testfiles::PathOf("d1.dat")};
+  // Two rounds, each saving its parameters, wells and deck: the start-up
+  // defaults, then the parameter file the first round saved.
+  for (int round = 0; round < 2; ++round) {
+    BatchOptions options = Quiet();
+    if (round == 1) options.paramsFile = params[0].c_str();
+    options.saveParamsFile = params[round].c_str();
+    options.wellsFile = wells[round].c_str();
+    options.imexFile = decks[round].c_str();
+    ASSERT_EQ(RunBatch(options), 0) << "round " << round;
+  }
   EXPECT_TRUE(boxes.boxes().empty());
 
-  EXPECT_EQ(testfiles::Read(back), testfiles::Read(saved));
+  EXPECT_EQ(testfiles::Read(params[1]), testfiles::Read(params[0]));
   EXPECT_EQ(testfiles::Read(wells[1]), testfiles::Read(wells[0]));
   EXPECT_EQ(testfiles::Read(decks[1]), testfiles::Read(decks[0]));
   EXPECT_NE(testfiles::Read(decks[0]).find("*GRID *CORNER 14 1 400\n"), std::string::npos);

@@ -72,6 +72,9 @@ TEST(FillExactness, TableOfShapes) {
       {{10, 10}, {40, 10}, {40, 40}, {25, 15}, {10, 40}},  // concave
       {{5, 5}, {50, 40}, {50, 5}, {5, 40}, {27, 2}},  // self-crossing, five corners
       {{2000000, 3}, {-2000000, 40}, {30, 30}},       // coordinates for the doubles only
+      {{4, 6}, {20, 6}, {20, 9}, {4, 9}},             // upright rectangles, both ways round
+      {{20, 9}, {20, 6}, {4, 6}, {4, 9}},
+      {{-9, -3}, {-9, 70}, {80, 70}, {80, -3}},       // and beyond every side
   };
   for (const Brush& brush : kBrushes)
     for (int opaque = 0; opaque <= 1; ++opaque)
@@ -89,7 +92,12 @@ TEST(FillExactness, RandomisedSweep) {
   Pair pair;
   for (int shape = 0; shape < 6000; ++shape) {
     std::vector<PointI> points;
-    if (shape % 2 == 0) {
+    if (shape % 5 == 4) {
+      // An upright rectangle (the Wheeler diagram's cells), either way round.
+      const int left = x(random), right = x(random), top = y(random), bottom = y(random);
+      points = shape % 2 ? std::vector<PointI>{{left, top}, {right, top}, {right, bottom}, {left, bottom}}
+                         : std::vector<PointI>{{left, top}, {left, bottom}, {right, bottom}, {right, top}};
+    } else if (shape % 2 == 0) {
       // A cell quad: vertical left and right sides, slanted top and base.
       const int left = x(random), right = x(random);
       points = {{left, y(random)}, {right, y(random)}, {right, y(random)}, {left, y(random)}};

@@ -9,41 +9,16 @@ set -uo pipefail
 
 TARNEK=${1:?usage: curve_e2e.sh PATH/TO/tarnek CURVE.csv}
 CURVE=${2:?usage: curve_e2e.sh PATH/TO/tarnek CURVE.csv}
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-for tool in import convert compare; do
-  command -v "$tool" >/dev/null || { echo "FAIL: ImageMagick ($tool) is missing"; exit 1; }
-done
-
-WORK=$(mktemp -d)
-XVFB_PID=""
-TARNEK_PID=""
-cleanup() {
-  [ -n "$TARNEK_PID" ] && kill "$TARNEK_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -n "${KEEP_SHOTS:-}" ] && cp "$WORK"/*.png "$KEEP_SHOTS"/ 2>/dev/null
-  exit 1
-}
-
 # shellcheck source=../support/xvfb.sh
 . "$(dirname "$0")/../support/xvfb.sh"
-start_xvfb "$WORK/xvfb.log" || fail "Xvfb did not start"
+e2e_begin Xvfb xdotool -- import convert compare
 
 "$TARNEK" >"$WORK/tarnek.log" 2>&1 &
 TARNEK_PID=$!
 WINDOW=$(wait_window TarnekWin)
 [ -n "$WINDOW" ] || fail "no window named TarnekWin"
-sleep 0.5
 
-focus() { timeout 10 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"; }
+focus() { timeout 30 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"; }
 shot() { import -window root "$WORK/$1.png"; }
 plot_colours() {
   convert "$WORK/$1.png" -crop 1400x620+70+120 +repage -unique-colors -depth 8 txt:- |
@@ -51,27 +26,32 @@ plot_colours() {
       if (g > hi) hi = g; if (b > hi) hi = b; if (g < lo) lo = g; if (b < lo) lo = b
       if (hi - lo > 60) n++ } END { print n + 0 }'
 }
-# Ctrl+R and wait for the coloured section of a finished run (shot NAME).
+# Ctrl+R and wait for the coloured section of a finished run, standing
+# still (shot NAME).
 run_to_end() {
   focus
   xdotool key --clearmodifiers ctrl+r
-  for _ in $(seq 1 120); do
+  for _ in $(seq 1 240); do
     sleep 0.5
     shot "$1"
-    [ "$(plot_colours "$1")" -gt 40 ] && return 0
+    if [ "$(plot_colours "$1")" -gt 40 ]; then
+      settle "$1" || fail "the finished section does not stand still ($1)"
+      return 0
+    fi
   done
-  fail "no coloured section after 60 s ($1)"
+  fail "no coloured section after 120 s ($1)"
 }
 # Opens Simulation > Parameters... and sets DIALOG, SX and SY: pixels per
 # dialog unit across and down, from the dialog's size (460 x 218 units).
 open_parameters() {
   focus
+  settle before_menu || fail "the window does not stand still before the menu"
   xdotool key --clearmodifiers alt+s
-  sleep 0.4
+  settle menu before_menu || fail "Alt+S did not open the Simulation menu"
   xdotool mousemove 146 30 click 1  # its first row, "Parameters..." ("p" also names Pause)
   DIALOG=$(wait_window 'Edit parameters')
   [ -n "$DIALOG" ] || fail "the parameter dialog did not open"
-  sleep 0.5
+  settle dialog_drawn menu || fail "the parameter dialog is not drawn"
   local size
   size=$(xdotool getwindowgeometry --shell "$DIALOG" | grep -E '^(WIDTH|HEIGHT)=' | tr '\n' ' ')
   SX=$(echo "$size" | awk -F'[= ]' '{ print $2 / 460 }')
@@ -83,7 +63,7 @@ click_units() {
   x=$(awk -v u="$1" -v s="$SX" 'BEGIN { printf "%d", u * s }')
   y=$(awk -v u="$2" -v s="$SY" 'BEGIN { printf "%d", u * s }')
   xdotool mousemove --window "$DIALOG" "$x" "$y" click 1
-  sleep 0.2
+  settle clicked || fail "the dialog does not stand still after a click"
 }
 
 run_to_end sine
@@ -96,7 +76,12 @@ click_units 250 136           # the name field that took the oscillation's place
 xdotool type --delay 5 "$CURVE"
 shot dialog_file
 xdotool key Return            # OK, the default button
-sleep 0.8
+for _ in $(seq 1 150); do
+  [ -n "$(xdotool search --onlyvisible --name '^WARNING$' 2>/dev/null | head -1)" ] && break
+  [ -z "$(xdotool search --onlyvisible --name '^Edit parameters$' 2>/dev/null | head -1)" ] && break
+  sleep 0.2
+done
+settle closed || fail "the window does not stand still after OK"
 [ -z "$(xdotool search --name '^WARNING$' 2>/dev/null | head -1)" ] || fail "a WARNING box appeared"
 [ -z "$(xdotool search --name '^Edit parameters$' 2>/dev/null | head -1)" ] || fail "the dialog is still open"
 

@@ -7,33 +7,9 @@
 set -uo pipefail
 
 TARNEK=${1:?usage: flow_e2e.sh PATH/TO/tarnek}
-for tool in Xvfb xdotool flow; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-for tool in import convert; do
-  command -v "$tool" >/dev/null || { echo "FAIL: ImageMagick ($tool) is missing"; exit 1; }
-done
-
-WORK=$(mktemp -d)
-XVFB_PID=""
-TARNEK_PID=""
-cleanup() {
-  [ -n "$TARNEK_PID" ] && kill "$TARNEK_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -n "${KEEP_SHOTS:-}" ] && cp "$WORK"/*.png "$KEEP_SHOTS"/ 2>/dev/null
-  exit 1
-}
-
 # shellcheck source=../support/xvfb.sh
 . "$(dirname "$0")/../support/xvfb.sh"
-start_xvfb "$WORK/xvfb.log" || fail "Xvfb did not start"
+e2e_begin Xvfb xdotool flow -- import convert
 
 export XDG_CACHE_HOME="$WORK/cache"
 unset TARNEK_FLOW
@@ -103,14 +79,6 @@ BOX=$(wait_window Exit 30)
 [ -n "$BOX" ] || fail "Alt+F4 did not ask \"Quit?\""
 settle exit_box || fail "the Exit box does not stand still"
 xdotool key Return
-for _ in $(seq 1 300); do
-  kill -0 "$TARNEK_PID" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$TARNEK_PID" 2>/dev/null && fail "tarnek still runs after Yes"
-wait "$TARNEK_PID"
-STATUS=$?
-TARNEK_PID=""
-[ "$STATUS" = "0" ] || fail "tarnek ended with status $STATUS"
+expect_exit
 if ls -d "$XDG_CACHE_HOME"/Tarnek/flow/run-* >/dev/null 2>&1; then fail "the work folder outlived the program"; fi
 echo "PASS"

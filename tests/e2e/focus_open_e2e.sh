@@ -9,30 +9,9 @@ set -uo pipefail
 
 TARNEK=${1:?usage: focus_open_e2e.sh PATH/TO/tarnek SOURCE_DIR}
 SOURCE=${2:?usage: focus_open_e2e.sh PATH/TO/tarnek SOURCE_DIR}
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-command -v import >/dev/null || { echo "FAIL: ImageMagick is missing"; exit 1; }
-
-WORK=$(mktemp -d)
-XVFB_PID=""
-TARNEK_PID=""
-cleanup() {
-  [ -n "$TARNEK_PID" ] && kill "$TARNEK_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -n "${KEEP_SHOTS:-}" ] && cp "$WORK"/*.png "$KEEP_SHOTS"/ 2>/dev/null
-  exit 1
-}
-
 # shellcheck source=../support/xvfb.sh
 . "$(dirname "$0")/../support/xvfb.sh"
-start_xvfb "$WORK/xvfb.log" || fail "Xvfb did not start"
+e2e_begin Xvfb xdotool -- import
 
 shot() { import -window root "$WORK/$1.png"; }
 # Distinct saturated colours of the plot area: the coloured section.
@@ -42,11 +21,12 @@ plot_colours() {
       if (g > hi) hi = g; if (b > hi) hi = b; if (g < lo) lo = g; if (b < lo) lo = b
       if (hi - lo > 60) n++ } END { print n + 0 }'
 }
-# wait_for_section NAME: polls screenshots until the section is coloured.
+# wait_for_section NAME: polls screenshots until the section is coloured
+# and stands still.
 wait_for_section() {
-  for _ in $(seq 1 240); do
+  for _ in $(seq 1 480); do
     shot "$1"
-    [ "$(plot_colours "$1")" -gt 40 ] && return 0
+    [ "$(plot_colours "$1")" -gt 40 ] && { settle "$1"; return; }
     sleep 0.25
   done
   return 1
@@ -58,15 +38,16 @@ sed '5s/.*/abc/' "$SOURCE/tests/fuzz/corpus/params/default.tpf" >"$WORK/bad.tpf"
 TARNEK_PID=$!
 WINDOW=$(wait_window TarnekWin) || fail "no window named TarnekWin"
 BOX=$(wait_window WARNING) || fail "the bad parameter file gave no load box"
-timeout 10 xdotool windowfocus --sync "$BOX" || fail "cannot focus the box"
+timeout 30 xdotool windowfocus --sync "$BOX" || fail "cannot focus the box"
 xdotool key Return
 wait_window_gone WARNING || fail "the load box did not close"
 
 # ---- Esc closes a menu and the next accelerator works -----------------------
-timeout 10 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"
+timeout 30 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"
+settle before_menu || fail "the window does not stand still before the menu"
 xdotool key --clearmodifiers alt+s
 MENU=$(wait_window Simulation 2 || true)
-sleep 0.2  # the popup maps after its window exists
+settle menu before_menu || fail "Alt+S did not open the Simulation menu"  # drawn, not only made
 xdotool key Escape
 xdotool key --clearmodifiers ctrl+r
 wait_for_section run || fail "Ctrl+R after Esc did not run the model (menu window: ${MENU:-unnamed})"
@@ -80,7 +61,7 @@ sed '5s/.*/150/' "$SOURCE/tests/fuzz/corpus/params/default.tpf" >"$WORK/wide.tpf
 "$TARNEK" "$WORK/wide.tpf" >"$WORK/tarnek2.log" 2>&1 &
 TARNEK_PID=$!
 WINDOW=$(wait_window TarnekWin) || fail "no window named TarnekWin"
-timeout 10 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"
+timeout 30 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"
 xdotool key --clearmodifiers ctrl+r
 wait_for_section wide || fail "no coloured section with the file's parameters"
 xdotool search --name '^WARNING$' >/dev/null 2>&1 && fail "a good parameter file gave a box"

@@ -6,43 +6,13 @@
 set -uo pipefail
 
 TARNEK=${1:?usage: window_e2e.sh PATH/TO/tarnek}
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-for tool in import convert; do
-  command -v "$tool" >/dev/null || { echo "FAIL: ImageMagick ($tool) is missing"; exit 1; }
-done
-
-WORK=$(mktemp -d)
-XVFB_PID=""
-TARNEK_PID=""
-cleanup() {
-  [ -n "$TARNEK_PID" ] && kill "$TARNEK_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -n "${KEEP_SHOTS:-}" ] && cp "$WORK"/*.png "$KEEP_SHOTS"/ 2>/dev/null
-  exit 1
-}
-
 # shellcheck source=../support/xvfb.sh
 . "$(dirname "$0")/../support/xvfb.sh"
-start_xvfb "$WORK/xvfb.log" || fail "Xvfb did not start"
+e2e_begin Xvfb xdotool -- import convert
 
 "$TARNEK" >"$WORK/tarnek.log" 2>&1 &
 TARNEK_PID=$!
-WINDOW=""
-for _ in $(seq 1 100); do
-  WINDOW=$(xdotool search --name '^TarnekWin$' 2>/dev/null | head -1)
-  [ -n "$WINDOW" ] && break
-  sleep 0.1
-done
-[ -n "$WINDOW" ] || fail "no window named TarnekWin"
+WINDOW=$(wait_window TarnekWin) || fail "no window named TarnekWin"
 
 focus() { timeout 30 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"; }
 shot() { import -window root "$WORK/$1.png"; }
@@ -98,7 +68,7 @@ settle before_alt || fail "the window does not stand still"
 xdotool key --clearmodifiers alt+s
 settle alt_menu before_alt || fail "Alt+S did not open the Simulation menu"
 xdotool key d
-DELAY=$(visible_window '^Delay$')
+DELAY=$(wait_window Delay)
 [ -n "$DELAY" ] || fail "the Delay dialog did not open"
 settle delay_open alt_menu || fail "the Delay dialog is not drawn"
 xdotool mousemove --window "$DELAY" 40 48 click 1
@@ -107,11 +77,7 @@ xdotool key ctrl+a
 xdotool type 30
 shot delay
 xdotool key Return
-for _ in $(seq 1 150); do
-  [ -z "$(xdotool search --onlyvisible --name '^Delay$' 2>/dev/null)" ] && break
-  sleep 0.2
-done
-[ -z "$(xdotool search --onlyvisible --name '^Delay$' 2>/dev/null)" ] || fail "the Delay dialog did not close"
+wait_window_gone Delay || fail "the Delay dialog did not close"
 
 # Space as soon as the slowed run draws; then the picture must stand still.
 focus
@@ -145,17 +111,9 @@ xdotool key Escape
 settle stopped || fail "the picture does not stand still after Esc"
 focus
 xdotool key --clearmodifiers alt+F4
-BOX=$(visible_window '^Exit$')
+BOX=$(wait_window Exit)
 [ -n "$BOX" ] || fail "Alt+F4 did not ask \"Quit?\""
 settle exit_box stopped || fail "the Exit box is not drawn"
 xdotool key Return  # Yes is the default button
-for _ in $(seq 1 300); do
-  kill -0 "$TARNEK_PID" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$TARNEK_PID" 2>/dev/null && fail "tarnek still runs after Yes"
-wait "$TARNEK_PID"
-STATUS=$?
-TARNEK_PID=""
-[ "$STATUS" = "0" ] || fail "tarnek ended with status $STATUS"
+expect_exit
 echo "PASS"

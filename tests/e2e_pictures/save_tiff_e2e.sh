@@ -10,30 +10,9 @@
 set -uo pipefail
 
 TARNEK=${1:?usage: save_tiff_e2e.sh PATH/TO/tarnek}
-for tool in Xvfb xdotool import tiffinfo; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-for tool in convert compare; do
-  command -v "$tool" >/dev/null || { echo "FAIL: ImageMagick ($tool) is missing"; exit 1; }
-done
-
-WORK=$(mktemp -d)
-XVFB_PID=""
-TARNEK_PID=""
-cleanup() {
-  [ -n "$TARNEK_PID" ] && kill "$TARNEK_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
-  [ -n "${KEEP_SHOTS:-}" ] && mkdir -p "$KEEP_SHOTS" && cp "$WORK"/*.png "$KEEP_SHOTS"/ 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -f "$WORK/tarnek.log" ] && sed 's/^/tarnek: /' "$WORK/tarnek.log"
-  exit 1
-}
+# shellcheck source=../support/xvfb.sh
+. "$(dirname "$0")/../support/xvfb.sh"
+e2e_begin Xvfb xdotool import tiffinfo -- convert compare
 
 shot() { import -window root "$WORK/$1.png"; }
 # Distinct strongly coloured values in the picture: the finished section has
@@ -50,15 +29,10 @@ darkness() { convert "$WORK/$1.png" -crop "$2" +repage -colorspace Gray -format 
 geometry() { xdotool getwindowgeometry --shell "$1" | awk -F= '/^(X|Y|WIDTH|HEIGHT)=/ { printf "%s ", $2 }'; }
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
-# ---- the X server and the program ------------------------------------------
-# shellcheck source=../support/xvfb.sh
-. "$(dirname "$0")/../support/xvfb.sh"
-start_xvfb "$WORK/xvfb.log" || fail "Xvfb did not start"
-
+# ---- the program ------------------------------------------------------------
 "$TARNEK" >"$WORK/tarnek.log" 2>&1 &
 TARNEK_PID=$!
-WINDOW=$(timeout 15 xdotool search --sync --name '^TarnekWin$' 2>/dev/null | head -1)
-[ -n "$WINDOW" ] || fail "no window named TarnekWin"
+WINDOW=$(wait_window TarnekWin) || fail "no window named TarnekWin"
 sleep 0.5
 focus() { timeout 10 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"; }
 
@@ -69,7 +43,7 @@ focus
 xdotool key --clearmodifiers ctrl+r
 FINISHED=""
 PREVIOUS=""
-for i in $(seq 1 120); do
+for i in $(seq 1 240); do
   sleep 0.5
   shot "run$((i % 2))"
   CURRENT="$WORK/run$((i % 2)).png"
@@ -80,16 +54,15 @@ for i in $(seq 1 120); do
   fi
   PREVIOUS=$CURRENT
 done
-[ -n "$FINISHED" ] || fail "the run did not end with a coloured section within 60 s"
+[ -n "$FINISHED" ] || fail "the run did not end with a coloured section within 120 s"
 cp "$CURRENT" "$WORK/finished.png"
 
 # The Simulation menu says idle: Run enabled, Stop greyed. A click on the
 # empty part of the menu bar closes it and leaves the bar inactive.
 xdotool mousemove 112 8 click 1
-sleep 0.6
-shot idle_menu
+settle idle_menu finished || fail "the Simulation menu did not open"
 xdotool mousemove 800 8 click 1
-sleep 0.3
+settle menu_closed idle_menu || fail "the Simulation menu did not close"
 RUN=$(darkness idle_menu 150x16+105+67)
 STOP=$(darkness idle_menu 150x16+105+89)
 awk -v r="$RUN" -v s="$STOP" 'BEGIN { exit !(r < 0.3 && s > 0.4) }' ||
@@ -103,13 +76,13 @@ DIALOG=""
 DIALOG_HEIGHT=""
 open_save_dialog() {
   focus
+  settle "before_file_menu$1" || fail "the window does not stand still before the File menu"
   xdotool key --clearmodifiers alt+f
-  sleep 0.5
-  shot "file_menu$1"
+  settle "file_menu$1" "before_file_menu$1" || fail "Alt+F did not open the File menu"
   xdotool key Return
   DIALOG=$(wait_window 'Save Picture')
   [ -n "$DIALOG" ] || fail "File > Save Picture as... opened no \"Save Picture\" dialog"
-  sleep 0.5
+  settle dialog "file_menu$1" || fail "the Save Picture dialog is not drawn"
   read -r _ _ _ DIALOG_HEIGHT <<<"$(geometry "$DIALOG")"
   [ -n "$DIALOG_HEIGHT" ] || fail "no geometry of the Save Picture dialog"
 }
@@ -118,24 +91,22 @@ open_save_dialog() {
 # is the one TIFF entry.
 choose_tiff_type() {
   xdotool mousemove --window "$DIALOG" 300 $((DIALOG_HEIGHT - 24)) click 1
-  sleep 0.5
-  shot type_list
+  settle type_list dialog || fail "the type list did not open"
   xdotool key T
-  sleep 0.2
+  settle type_t || fail "the type list does not stand still after T"
   xdotool key Return
-  sleep 0.3
+  settle type_chosen type_t || fail "Return did not close the type list"
 }
 # Types $1 over the proposed name, presses Enter and waits until the dialog
 # is gone and the file $2 exists and no longer grows.
 save_as() {
   xdotool mousemove --window "$DIALOG" 300 $((DIALOG_HEIGHT - 54)) click 1
-  sleep 0.2
+  settle "name_clicked$3" || fail "the dialog does not stand still after a click"
   xdotool key ctrl+a
   xdotool type --delay 5 "$1"
-  sleep 0.2
-  shot "dialog_filled$3"
+  settle "dialog_filled$3" || fail "the dialog does not stand still after typing"
   xdotool key Return
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     [ -s "$2" ] && [ -z "$(xdotool search --name '^Save Picture$' 2>/dev/null)" ] && break
     sleep 0.1
   done
@@ -155,8 +126,7 @@ open_save_dialog 1
 choose_tiff_type
 save_as "$TIFF" "$TIFF" 1
 [ "$(ls "$OUT_DIR")" = "section.tif" ] || fail "the folder holds $(ls "$OUT_DIR" | tr '\n' ' ') instead of section.tif"
-sleep 0.3
-shot saved
+settle saved || fail "the window does not stand still after the save"
 
 # ---- the file as an independent reader sees it ------------------------------
 INFO=$(tiffinfo "$TIFF" 2>&1) || fail "tiffinfo cannot read the file: $INFO"
@@ -214,20 +184,13 @@ echo "second save: TIFF type preselected, again.tif written, same pixels"
 
 # ---- File > Exit, Yes ---------------------------------------------------------
 focus
+settle before_exit || fail "the window does not stand still before File > Exit"
 xdotool key --clearmodifiers alt+f
-sleep 0.4
+settle exit_menu before_exit || fail "Alt+F did not open the File menu"
 xdotool key x
 BOX=$(wait_window Exit)
 [ -n "$BOX" ] || fail "File > Exit did not ask \"Quit?\""
-sleep 0.3
+settle exit_box exit_menu || fail "the Exit box is not drawn"
 xdotool key Return  # Yes is the default button
-for _ in $(seq 1 100); do
-  kill -0 "$TARNEK_PID" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$TARNEK_PID" 2>/dev/null && fail "tarnek still runs 10 s after Yes"
-wait "$TARNEK_PID"
-STATUS=$?
-TARNEK_PID=""
-[ "$STATUS" = "0" ] || fail "tarnek ended with status $STATUS"
+expect_exit
 echo "PASS"
