@@ -178,9 +178,14 @@ void DrawSequenceOverlays(DrawSurface& surface, const std::vector<TrajectoryStep
                           const std::vector<KeySurfaceLine>& surfaces) {
   if (!gArraysAllocated || gParams.nframes < 1) return;
   const Section s = SectionOfView();
-  for (const KeySurfaceLine& line : surfaces) {
+  // Surfaces on the same time line (an MFS that is also a BSFR) are drawn
+  // widest first, so each shows as a band around the next.
+  for (size_t k = 0; k < surfaces.size(); ++k) {
+    const KeySurfaceLine& line = surfaces[k];
     if (line.frame < 0 || line.frame >= gParams.nframes) continue;
-    surface.SelectPen(Pen{PenSolid, kKeySurfaceWidth, KeySurfaceColour(line.kind)});
+    int sharing = 0;
+    for (size_t later = k + 1; later < surfaces.size(); ++later) sharing += surfaces[later].frame == line.frame;
+    surface.SelectPen(Pen{PenSolid, kKeySurfaceWidth + 4 * sharing, KeySurfaceColour(line.kind)});
     DrawTimeLine(surface, s, line.frame);
   }
   surface.SelectPen(Pen{PenSolid, kUnconformityWidth, kUnconformityColour});

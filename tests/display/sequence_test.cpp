@@ -71,6 +71,30 @@ TEST_F(Sequence, WheelerRowsTakeTheirTractAndTheSurfaceItsColour) {
   EXPECT_TRUE(SameColour(Pixel(170, 685), Fill(TractFallingStage)));
 }
 
+// A transgression ended by a fall: the MFS and the BSFR share time line 3;
+// the MFS shows as a band around the BSFR.
+TEST_F(Sequence, SurfacesOnOneTimeLineShowAsBands) {
+  const double sea[5] = {0.0, 0.2, 0.4, 0.6, 0.4};
+  const double shore[5] = {200, 150, 100, 90, 120};
+  for (int j = 0; j < 5; ++j) {
+    gStepSeaLevel[j] = sea[j];
+    gStepShoreline[j] = shore[j];
+  }
+  std::vector<TrajectoryStep> steps;
+  std::vector<KeySurfaceLine> surfaces;
+  ASSERT_TRUE(TrajectoryOfRun(steps, surfaces));
+  ASSERT_EQ(surfaces.size(), 2u);
+  EXPECT_EQ(surfaces[0].kind, SurfaceMaximumFlooding);
+  EXPECT_EQ(surfaces[1].kind, SurfaceBasalForcedRegression);
+  EXPECT_EQ(surfaces[0].frame, 3);
+  EXPECT_EQ(surfaces[1].frame, 3);
+  gView.layout = PlotLayout::Wheeler;
+  RenderPicture();
+  EXPECT_TRUE(SameColour(Pixel(725, 290), KeySurfaceColour(SurfaceBasalForcedRegression)));
+  EXPECT_TRUE(SameColour(Pixel(725, 292), KeySurfaceColour(SurfaceMaximumFlooding)));
+  EXPECT_TRUE(SameColour(Pixel(725, 288), KeySurfaceColour(SurfaceMaximumFlooding)));
+}
+
 // Normal layout: time line 2 lies at 1.5 m at node 15 (y 420); the surface
 // follows it where it was a surface of deposition.
 TEST_F(Sequence, SectionCellsAndTheSurfaceOnItsTimeLine) {
