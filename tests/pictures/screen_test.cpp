@@ -17,6 +17,7 @@
 #include "export/capture.h"
 #include "export/picturefiles.h"
 #include "platform/qt/screen_qt.h"
+#include "tests/support/scratchdir.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST_F(ScreenCapture, ACoveringWindowIsCaptured) {
 
 TEST_F(ScreenCapture, SavedBitmapHoldsTheScreen) {
   ShowAt(300, 100, 64, 48);
-  std::string name = testing::TempDir() + "/screen_capture.bmp";
+  std::string name = ScratchPath("screen_capture.bmp");
   ASSERT_EQ(SavePictureAs(&window_, name.c_str(), PictureBitmap), 1);
   QImage image(QString::fromStdString(name));
   ASSERT_EQ(image.size(), QSize(64, 48));
