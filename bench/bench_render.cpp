@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "display/colours.h"
+#include "tests/support/finished_run.h"
 #include "display/liveplot.h"
 #include "display/render.h"
 #include "display/view.h"
@@ -18,27 +19,6 @@
 #include "wells/wells.h"
 
 namespace {
-
-// Start-up defaults, the given grid and run length, a whole run, the view
-// of ResetView on a 1600 x 900 picture. 1 when the run was made.
-int PrepareFinishedRun(int nx, int endOfTime, int dt) {
-  gView.picWidth = 1600;
-  gView.picHeight = 900;
-  SetViewWindowDefaults();
-  gWellsImported = 0;
-  SetStartupModelDefaults();
-  SetViewModelDefaults();
-  gParams.nx = nx;
-  gParams.end_of_tms = endOfTime;
-  gParams.dt = dt;
-  if (!PrepareRun() || !WaveBaseTest() || !PrepareRun()) return 0;
-  SetPropertyPass(ComputeColumnsProperties);
-  SimulateRun();
-  InstallQtPictureSurface();
-  ResetView();
-  CreateDrawingResources();
-  return gPicture != nullptr;
-}
 
 void RenderOnce() {
   std::lock_guard<std::mutex> guard(gPictureLock);

@@ -22,6 +22,7 @@
 #include "platform/picture.h"
 #include "platform/qt/picture_qt.h"
 #include "properties/properties.h"
+#include "tests/support/finished_run.h"
 #include "wells/wells.h"
 
 namespace {
@@ -40,23 +41,7 @@ uint64_t PictureHash() {
   return hash;
 }
 
-int FinishedRun(int nx, int endOfTime) {
-  gView.picWidth = 1600;
-  gView.picHeight = 900;
-  SetViewWindowDefaults();
-  gWellsImported = 0;
-  SetStartupModelDefaults();
-  SetViewModelDefaults();
-  gParams.nx = nx;
-  gParams.end_of_tms = endOfTime;
-  if (!PrepareRun() || !WaveBaseTest() || !PrepareRun()) return 0;
-  SetPropertyPass(ComputeColumnsProperties);
-  SimulateRun();
-  InstallQtPictureSurface();
-  ResetView();
-  CreateDrawingResources();
-  return gPicture != nullptr;
-}
+int FinishedRun(int nx, int endOfTime) { return PrepareFinishedRun(nx, endOfTime, 5000); }
 
 const char* const kLayouts[] = {"normal", "top", "base", "wheeler"};
 const char* const kProperties[] = {"grain", "sorting", "perm", "poro", "facies", "tracts"};
