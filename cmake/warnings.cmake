@@ -4,6 +4,12 @@
 add_compile_options(-Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -ffp-contract=off
                     -fno-fast-math)
 
+# gcc 12 at -O3 reports a false -Wrestrict inside libstdc++ for
+# "literal" + std::string (gcc bug 105329); later releases do not.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
+
 # CI (scripts/test.sh) builds with warnings as errors.
 option(TARNEK_WERROR "Treat compiler warnings as errors" OFF)
 if(TARNEK_WERROR)
