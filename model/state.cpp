@@ -30,6 +30,7 @@
 #include "model/runcontrol.h"
 #include "model/curves.h"
 #include "model/steprecord.h"
+#include "model/timestep.h"
 #include "platform/msgbox.h"
 
 std::shared_mutex gModelLock;
@@ -452,6 +453,7 @@ int PrepareRun() {
     return 0;
   }
   gArraysAllocated = 1;
+  ForgetClearedRows();
 
   // Initial topography: a straight slope falling seaward by dy per node.
   gTopo[0] = p.h0;

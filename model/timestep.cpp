@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "model/curves.h"
 #include "model/parameters.h"
@@ -78,6 +79,26 @@ double BypassFactor(double z) {
   return Power(kBypassBase, exponent) + 1;
 }
 
+// Rows bottom .. top of a column that erosion emptied and nothing has
+// written since: every class and the thickness +0, the facies eroded. A
+// scan adds +0 for each, which changes no sum, and clearing them again
+// writes what is there; so both pass over them. Only the topmost such run
+// of a column is kept (top -1: none). They hold for step gClearedStep + 1.
+struct ClearedRows {
+  int bottom, top;
+};
+std::vector<ClearedRows> gCleared;
+int gClearedStep = -1;
+
+void KeepClearedRowsFor(int16_t j, int nodes) {
+  if (j == gClearedStep + 1 && gCleared.size() == static_cast<size_t>(nodes)) {
+    gClearedStep = j;
+    return;
+  }
+  gCleared.assign(static_cast<size_t>(nodes), ClearedRows{0, -1});
+  gClearedStep = j;
+}
+
 // Shoreface erosion at node n: erode depth E = dt * gSedDetachAll[n] back
 // through the layers below row j; the classes set free become gSedDetach[n].
 void ErodeNode(int16_t j, int n) {
@@ -97,8 +118,12 @@ void ErodeNode(int16_t j, int n) {
   }
 
   // Scan down until the layers touched hold at least E (or layer 0 is reached).
+  // A layer holding something ends the scan, never an emptied one, so the
+  // partly cut layer lies outside the cleared rows (which start at row 1).
+  ClearedRows& cleared = gCleared[static_cast<size_t>(n)];
   int l = 1;
   while (E > cum) {
+    if (j - l == cleared.top) l = j - cleared.bottom + 1;  // past rows adding +0
     const double* classes = gThGrSz[j - l][n];
     for (int c = 0; c < C; ++c) {
       A[c] = A[c] + classes[c];
@@ -125,6 +150,10 @@ void ErodeNode(int16_t j, int n) {
   }
 
   for (int m = 0; m < k; ++m) {
+    if (j - m == cleared.top) {
+      m = j - cleared.bottom;  // already cleared
+      continue;
+    }
     gErosionThickness[j - m][n] = 0;
     gFacies[j - m][n] = FaciesEroded;
     for (int c = 0; c < C; ++c) gThGrSz[j - m][n][c] = 0;
@@ -135,6 +164,9 @@ void ErodeNode(int16_t j, int n) {
 
   for (int c = 0; c < C; ++c) gSedDetach[n][c] = (A[c] - rest[c]) / dt;
   gdH[n] = -eroded;
+  // Rows j - k + 1 .. j - 1 are cleared now (row j takes this step's
+  // deposit); with k = 1 the run below the cut layer is untouched.
+  if (k >= 2) cleared = ClearedRows{j - k + 1, j - 1};
 }
 
 size_t Index(int n, int C) { return static_cast<size_t>(n) * static_cast<size_t>(C); }
@@ -236,6 +268,8 @@ void UpdateTopography(double* __restrict dH, double* __restrict topo,
 
 }  // namespace
 
+void ForgetClearedRows() { gClearedStep = -1; }
+
 int SkipBelow(const double* topo, int n, int lowest, double level) {
   auto below = [&](int k) { return static_cast<int>(topo[k] < level); };
   while (n - 3 >= lowest && (below(n) & below(n - 1) & below(n - 2) & below(n - 3)) != 0) n -= 4;
@@ -266,6 +300,7 @@ void AdvanceTimeStep(int16_t j) {
   double* detach = gSedDetach[0];
   double* layer = gThGrSz[j][0];
   double* thickness = gErosionThickness[j];
+  KeepClearedRowsFor(j, nx + 1);
 
   // 1. Reset of the node work arrays.
   for (int n = 0; n <= nx; ++n) {
