@@ -101,8 +101,10 @@ void KeepClearedRowsFor(int16_t j, int nodes) {
 
 // Shoreface erosion at node n: erode depth E = dt * gSedDetachAll[n] back
 // through the layers below row j; the classes set free become gSedDetach[n].
+// K: the number of classes when fixed at compile time (5, the usual), else 0.
+template <int K>
 void ErodeNode(int16_t j, int n) {
-  const int C = nGrSz;
+  const int C = K > 0 ? K : nGrSz;
   const double dt = gParams.dt;
   double A[kMaxGrainClasses];
   for (int c = 0; c < C; ++c) A[c] = 0;
@@ -229,6 +231,18 @@ void CarrySeaward5(double* flux, int S, int nx, double dx) {
   }
 }
 
+// Each class's budget B_c = sum of dx * detached_n,c over nodes S .. W, in
+// node order; the classes are summed side by side.
+template <int K>
+void SumBudget(double* B, const double* detach, int S, int W, int C, double dx) {
+  const int classes = K > 0 ? K : C;
+  for (int c = 0; c < classes; ++c) B[c] = 0;
+  for (int n = S; n <= W; ++n) {
+    const double* cell = detach + Index(n, classes);
+    for (int c = 0; c < classes; ++c) B[c] = B[c] + dx * cell[c];
+  }
+}
+
 // The deposited thickness of each node S .. nx: the sum of its classes, in
 // class order, onto what the node holds.
 template <int K>
@@ -351,7 +365,10 @@ void AdvanceTimeStep(int16_t j) {
   // 7. Shoreface erosion. Seaward of the wave base the erosion factor is 0,
   // so nothing erodes there: no class is set free, layer j starts empty and
   // the topography does not drop (gSedDetachAll and gdH keep the reset's 0).
-  for (int n = S; n <= W; ++n) ErodeNode(j, n);
+  if (C == 5)
+    for (int n = S; n <= W; ++n) ErodeNode<5>(j, n);
+  else
+    for (int n = S; n <= W; ++n) ErodeNode<0>(j, n);
   const int calm = W + 1 > S ? W + 1 : S;  // first node that does not erode
   std::fill(detach + Index(calm, C), detach + Index(nx + 1, C), 0.0);
   std::fill(thickness + calm, thickness + nx + 1, 0.0);
@@ -359,10 +376,10 @@ void AdvanceTimeStep(int16_t j) {
   // 8. Sediment budget of the eroded shoreface (the calm nodes would add
   // dx * 0 = +0 each, which leaves every sum as it is).
   double B[kMaxGrainClasses];
-  for (int c = 0; c < C; ++c) {
-    B[c] = 0;
-    for (int n = S; n <= W; ++n) B[c] = B[c] + dx * detach[Index(n, C) + static_cast<size_t>(c)];
-  }
+  if (C == 5)
+    SumBudget<5>(B, detach, S, W, C, dx);
+  else
+    SumBudget<0>(B, detach, S, W, C, dx);
 
   // 9. External supply (sine or supply curve), the same share for every class.
   double s[kMaxGrainClasses];
