@@ -302,49 +302,57 @@ int WriteParameterFile(const char* path) {
   if (!file) return 0;
   const EditableParameters& e = gEditParams;
   const int16_t* w = gParams.wellpositions;
-  std::fprintf(file, "# Parameter file for TARNEK, a coastal barrier simulation program\n");
-  std::fprintf(file, "# Program version: %4.2f, program date: %s\n", kProgramVersion, kProgramDate);
-  std::fprintf(file, "########### Program control parameters ########################\n");
-  std::fprintf(file, "# Number of grid points\n");
-  std::fprintf(file, "%ld\n", static_cast<long>(e.nx));
-  std::fprintf(file, "# grid point distance\n");
-  std::fprintf(file, "%d\n", e.dx);
-  std::fprintf(file, "# intial height topography\n");
-  std::fprintf(file, "%f\n", e.h0);
-  std::fprintf(file, "# dy\n");
-  std::fprintf(file, "%f\n", e.dy);
-  std::fprintf(file, "# End time of simulation\t\t\t(TARNEK time units)\n");
-  std::fprintf(file, "%d\n", e.end_of_tms);
-  std::fprintf(file, "# Time increment\t\t\t\t\t(TARNEK time units)\n");
-  std::fprintf(file, "%d\n", e.dt);
-  std::fprintf(file, "# Positions of wells to output (1..nx)\n");
-  std::fprintf(file, "%d %d %d\n", w[0], w[1], w[2]);
-  std::fprintf(file, "# Draw timelines every n iterations (-1 = none)\n");
-  std::fprintf(file, "%d\n", gParams.timelineInterval);
-  std::fprintf(file, "########### sea level oscillation parameters ###################\n\n");
-  std::fprintf(file, "# Sea level oscillation period\t\t(TARNEK time units)\n");
-  std::fprintf(file, "%f\n", e.wavelength_sl);
-  std::fprintf(file, "# Sea level oscillation phase\t\t(rad)\n");
-  std::fprintf(file, "%5.2f\n", e.phase_sl);
-  std::fprintf(file, "# Sea level oscillation amplitude \t(m)\n");
-  std::fprintf(file, "%5.2f\n", e.amplitude_sl);
-  std::fprintf(file, "############ sediment supply parameters ########################\n\n");
-  std::fprintf(file, "# Sediment supply oscillation period\n");
-  std::fprintf(file, "%f\n", e.wavelength_ss);
-  std::fprintf(file, "# Sediment supply oscillation phase\n");
-  std::fprintf(file, "%4.3f\n", e.phase_ss);
-  std::fprintf(file, "# Sediment supply oscillation amplitude\n");
-  std::fprintf(file, "%6.4f\n", e.amplitude_ss);
-  std::fprintf(file, "# Sediment supply minimum\n");
-  std::fprintf(file, "%6.4f\n", e.minimum_ss);
-  std::fprintf(file, "###################### fault parameters ########################\n\n");
-  // The fault lines carry fixed values, not the fault fields in force.
-  std::fprintf(file, "# Fault position (1..nx)\n");
-  std::fprintf(file, "%d\n", 5);
-  std::fprintf(file, "# Fault type (-1: left block moves, +1: right block moves)\n");
-  std::fprintf(file, "%d\n", -1);
-  std::fprintf(file, "# Fault moving speed\t\t\t\t(m) per timestep\n");
-  std::fprintf(file, "%5.2f\n", 0.345);
+  // The file as it is written: the eighteen value lines, each after its
+  // comment. The fault lines carry fixed values, not the fault fields in force.
+  std::fprintf(file,
+               "# Parameter file for TARNEK, a coastal barrier simulation program\n"
+               "# Program version: %4.2f, program date: %s\n"
+               "########### Program control parameters ########################\n"
+               "# Number of grid points\n"
+               "%ld\n"
+               "# grid point distance\n"
+               "%d\n"
+               "# intial height topography\n"
+               "%f\n"
+               "# dy\n"
+               "%f\n"
+               "# End time of simulation\t\t\t(TARNEK time units)\n"
+               "%d\n"
+               "# Time increment\t\t\t\t\t(TARNEK time units)\n"
+               "%d\n"
+               "# Positions of wells to output (1..nx)\n"
+               "%d %d %d\n"
+               "# Draw timelines every n iterations (-1 = none)\n"
+               "%d\n"
+               "########### sea level oscillation parameters ###################\n\n"
+               "# Sea level oscillation period\t\t(TARNEK time units)\n"
+               "%f\n"
+               "# Sea level oscillation phase\t\t(rad)\n"
+               "%5.2f\n"
+               "# Sea level oscillation amplitude \t(m)\n"
+               "%5.2f\n"
+               "############ sediment supply parameters ########################\n\n"
+               "# Sediment supply oscillation period\n"
+               "%f\n"
+               "# Sediment supply oscillation phase\n"
+               "%4.3f\n"
+               "# Sediment supply oscillation amplitude\n"
+               "%6.4f\n"
+               "# Sediment supply minimum\n"
+               "%6.4f\n"
+               "###################### fault parameters ########################\n\n"
+               "# Fault position (1..nx)\n"
+               "%d\n"
+               "# Fault type (-1: left block moves, +1: right block moves)\n"
+               "%d\n"
+               "# Fault moving speed\t\t\t\t(m) per timestep\n"
+               "%5.2f\n",
+               kProgramVersion, kProgramDate,
+               static_cast<long>(e.nx), e.dx, e.h0, e.dy, e.end_of_tms, e.dt,
+               w[0], w[1], w[2], gParams.timelineInterval,
+               e.wavelength_sl, e.phase_sl, e.amplitude_sl,
+               e.wavelength_ss, e.phase_ss, e.amplitude_ss, e.minimum_ss,
+               5, -1, 0.345);
   WriteCurveLines(file, path);  // nothing without a curve
   std::fprintf(file, "# end of file\n");
   return CloseWrittenTextFile(save);
