@@ -21,8 +21,7 @@ namespace {
 void Defaults() {
   SetStartupModelDefaults();
   SetRunHooks(RunHooks{});
-  SetPropertyPass(ComputeColumnsProperties);
-  SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
+  InstallPropertyPasses();
 }
 
 double PeakRssBytes() {
