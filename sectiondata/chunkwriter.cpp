@@ -18,7 +18,7 @@
 
 #include "model/parameters.h"
 #include "model/state.h"
-#include "model/stepdata.h"
+#include "model/steprecord.h"
 #include "properties/properties.h"
 
 namespace {
@@ -183,7 +183,7 @@ void GatherChunk(BulkKind kind, const Geometry& g, const Job& job, unsigned char
       break;
     case BulkKind::Erosion:
       Gather(lanes, g, 1, rows, first, job, kSectionFill, [](int j, int n, int) {
-        return j <= gStepData.steps ? StepErosion(j, n) : kSectionFill;
+        return j <= gStepRecord.steps ? StepErosion(j, n) : kSectionFill;
       });
       break;
   }

@@ -17,7 +17,7 @@
 #include "model/curves.h"
 #include "model/parameters.h"
 #include "model/state.h"
-#include "model/stepdata.h"
+#include "model/steprecord.h"
 #include "properties/properties.h"
 #include "sectiondata/chunkwriter.h"
 #include "sectiondata/report.h"
@@ -303,7 +303,7 @@ void WriteSmallVariables(NcFile& nc, const SmallVariables& s) {
   PutDoubles(nc, s.stepTime, v);
   PutDoubles(nc, s.grainDiameter, std::vector<double>(gGrSz, gGrSz + nGrSz));
 
-  const StepData& r = gStepData;
+  const StepRecord& r = gStepRecord;
   std::vector<double> level(static_cast<size_t>(layers), kSectionFill), supply(level);
   std::vector<int16_t> shore(static_cast<size_t>(layers), kNodeFill), wave(shore);
   for (int j = 1; j <= layers && j <= r.steps; ++j) {
