@@ -3,8 +3,9 @@
 // one worker is members/s over jobs times the one-worker rate), the same
 // under mpirun -n 4, one default member alone, and what the coordinator
 // costs per member (the round trip of a member that does no time step, and
-// the coordinator's own CPU time).
+// the coordinator's own CPU time), and its periodic sync of members.csv.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,6 +153,22 @@ void BM_Coordinator(benchmark::State& state) {
 }
 BENCHMARK(BM_Coordinator)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
     ->Repetitions(5)->ReportAggregatesOnly(true);
+
+// What the coordinator's sync of members.csv costs: one row appended and
+// the file synced to disk, as it is at most once a second (so the figure
+// in ms is the share of the coordinator's time in thousandths).
+void BM_RowSync(benchmark::State& state) {
+  const std::string path = "/tmp/tarnek_bench_ensemble_sync_" + std::to_string(getpid()) + ".csv";
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+  const std::string row(300, '1');
+  for (auto _ : state) {
+    if (write(fd, row.data(), row.size()) != static_cast<ssize_t>(row.size()) || fdatasync(fd) != 0)
+      state.SkipWithError("cannot write or sync");
+  }
+  close(fd);
+  unlink(path.c_str());
+}
+BENCHMARK(BM_RowSync)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

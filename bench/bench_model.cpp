@@ -22,8 +22,7 @@ namespace {
 void Defaults() {
   SetStartupModelDefaults();
   SetRunHooks(RunHooks{});
-  SetPropertyPass(ComputeColumnsProperties);
-  SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
+  InstallPropertyPasses();
 }
 
 // Wall-clock seconds of a benchmark's timed loop, for counters that give

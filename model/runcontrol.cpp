@@ -35,7 +35,7 @@
 #include "model/parallel.h"
 #include "model/parameters.h"
 #include "model/state.h"
-#include "model/stepdata.h"
+#include "model/steprecord.h"
 #include "model/timestep.h"
 #include "platform/msgbox.h"
 
@@ -209,7 +209,6 @@ void RunBody() {
   CallHook(gHooks.livePlotStart);
   ComputeTransportLengths();
   PopulateModelArrays();
-  ClearStepData();
 
   int64_t t = p.dt;
   SetTimePassed(TimeValue(t));
@@ -221,7 +220,7 @@ void RunBody() {
     {
       std::shared_lock<std::shared_mutex> model(gModelLock);
       AdvanceTimeStep(j);
-      RecordStepData(j);
+      RecordStep(j);
     }
     if (gHooks.livePlotStep) gHooks.livePlotStep(previousSeaLevel, previousShoreNode);
     previousSeaLevel = gSeaLevel;

@@ -489,7 +489,7 @@ int PrepareRun() {
   LayTimeLines(p.nframes);
 
   gSeaLevel = mean_sl;
-  RecordTimeStep(0, SeaLevelAt(0.0));  // the shoreline of time 0
+  RecordTimeZero(SeaLevelAt(0.0));  // the shoreline of time 0
   gSimDone = 0;
   return 1;
 }

@@ -39,7 +39,6 @@
 #include "model/parameters.h"
 #include "model/power.h"
 #include "model/state.h"
-#include "model/steprecord.h"
 
 int16_t gShoreNode = 1;
 int16_t gWavebaseNode = 1;
@@ -449,5 +448,4 @@ void AdvanceTimeStep(int16_t j) {
   for (int n = mid; n <= W - 1; ++n) facies[n] = FaciesLowerShoreface;
   for (int n = W; n <= nx; ++n) facies[n] = FaciesShelf;
 
-  RecordTimeStep(j, gSeaLevel);
 }
