@@ -165,31 +165,23 @@ class EclipseFlowTest : public ::testing::Test {
   MessageBoxRecorder boxes_;
 };
 
-TEST_F(EclipseFlowTest, DefaultRunRunsInFlowAndMatchesTheSection) {
-  RunModel();
-  ExpectedSection e = ComputeExpected();
-  ASSERT_GT(e.activeCells, 0);
-  FlowResult r;
-  RunFlow(flow_, "DEFAULT", r);
-  CheckAgainstSection(r, e);
-  EXPECT_TRUE(boxes_.boxes().empty());
-}
-
-// Other wells and a shorter run with a faster sea-level cycle.
-TEST_F(EclipseFlowTest, SecondCaseRunsInFlowAndMatchesTheSection) {
-  RunModel([] {
-    gParams.end_of_tms = 1000000;
-    gParams.wavelength_sl = 250000;
-    gParams.wellpositions[0] = 48;
-    gParams.wellpositions[1] = 52;
-    gParams.wellpositions[2] = 58;
-  });
-  ExpectedSection e = ComputeExpected();
-  ASSERT_GT(e.activeCells, 0);
-  FlowResult r;
-  RunFlow(flow_, "SECOND", r);
-  CheckAgainstSection(r, e);
-  EXPECT_TRUE(boxes_.boxes().empty());
+// The defaults and a second case (other wells, a shorter run, a faster
+// sea-level cycle), each run in flow and checked against its section.
+TEST_F(EclipseFlowTest, DecksRunInFlowAndMatchTheSection) {
+  const struct {
+    const char* name;
+    void (*adjust)();
+  } cases[] = {{"DEFAULT", nullptr}, {"SECOND", SecondDeckCase}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunModel(c.adjust);  // a null adjustment leaves the defaults
+    ExpectedSection e = ComputeExpected();
+    ASSERT_GT(e.activeCells, 0);
+    FlowResult r;
+    RunFlow(flow_, c.name, r);
+    CheckAgainstSection(r, e);
+    EXPECT_TRUE(boxes_.boxes().empty());
+  }
 }
 
 // The completions: every layer, and only those, thicker than 0.1 m with a
