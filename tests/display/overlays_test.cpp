@@ -8,11 +8,12 @@
 
 #include "display/overlays.h"
 #include "section_fixture.h"
+#include "tests/support/null_surface.h"
 
 namespace {
 
 // Records the texts drawn; every other drawing is dropped.
-class TextRecorder : public DrawSurface {
+class TextRecorder : public NullSurface<> {
  public:
   struct Text {
     int x, y, align;
@@ -21,20 +22,8 @@ class TextRecorder : public DrawSurface {
   std::vector<Text> texts;
   int align = 0;
 
-  void SelectBrush(const Brush&) override {}
-  void SelectPen(const Pen&) override {}
-  void SelectFont(const Font&) override {}
   void SetTextAlign(int flags) override { align = flags; }
-  void SetTextColour(Colour) override {}
-  void SetBackground(Colour, int) override {}
-  void Polygon(const PointI*, int) override {}
-  void Polyline(const PointI*, int) override {}
-  void Rectangle(int, int, int, int) override {}
-  void FillRect(int, int, int, int, const Brush&) override {}
-  void MoveTo(int, int) override {}
-  void LineTo(int, int) override {}
   void TextOut(int x, int y, const char* text) override { texts.push_back({x, y, align, text}); }
-  int TextHeight() override { return 14; }
 };
 
 class Overlays : public ::testing::Test {
