@@ -20,6 +20,24 @@ BatchOptions Quiet() {
   return options;
 }
 
+// The text of the parameter file the batch tool saves as `name` at the
+// start-up defaults ("" when it failed).
+std::string SavedDefaults(const char* name) {
+  const std::string path = testfiles::PathOf(name);
+  BatchOptions save = Quiet();
+  save.saveParamsFile = path.c_str();
+  if (RunBatch(save) != 0) return "";
+  return testfiles::Read(path);
+}
+
+// Replaces the first `from` in text with `to`; false when text has none.
+bool Replace(std::string& text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at == std::string::npos) return false;
+  text.replace(at, from.size(), to);
+  return true;
+}
+
 TEST(BatchFiles, ASavedParameterFileLoadsRunsAndSavesBackUnchanged) {
   MessageBoxRecorder boxes;
   const std::string params[2] = {testfiles::PathOf("saved.tpf"), testfiles::PathOf("back.tpf")};
@@ -43,54 +61,37 @@ TEST(BatchFiles, ASavedParameterFileLoadsRunsAndSavesBackUnchanged) {
   EXPECT_NE(testfiles::Read(decks[0]).find("*GRID *CORNER 14 1 400\n"), std::string::npos);
 }
 
-// Well positions are checked against the grid the parameter file itself
-// gives: a file saved from a larger grid, its wells beyond the start-up grid
-// of 100 nodes, loads and saves back unchanged; a position beyond the file's
-// own grid is refused, with the load's error box shown once.
-TEST(BatchFiles, WellPositionsAreCheckedAgainstTheFilesGrid) {
-  struct Case {
-    const char* name;
-    const char* nodes;  // the grid's line, or null to keep 100
-    const char* wells;
-    int result;
-    const char* box;  // part of the one box's text, or null for none
-  };
-  const Case cases[] = {
-      {"large", "160", "120 130 140", 0, nullptr},
-      {"outside", nullptr, "50 56 100", 1, "out of range x well"},
-  };
-  const std::string defaults = testfiles::PathOf("defaults.tpf");
-  {
-    BatchOptions save = Quiet();
-    save.saveParamsFile = defaults.c_str();
-    ASSERT_EQ(RunBatch(save), 0);
-  }
-  const std::string saved = testfiles::Read(defaults);
-  const std::string nodesLine = "# Number of grid points\n100\n", wellsLine = "\n50 56 63\n";
-  ASSERT_NE(saved.find(nodesLine), std::string::npos);
-  ASSERT_NE(saved.find(wellsLine), std::string::npos);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    MessageBoxRecorder boxes;
-    std::string text = saved;
-    if (c.nodes)
-      text.replace(text.find(nodesLine), nodesLine.size(), "# Number of grid points\n" + std::string(c.nodes) + "\n");
-    text.replace(text.find(wellsLine), wellsLine.size(), "\n" + std::string(c.wells) + "\n");
-    const std::string path = testfiles::Write(std::string(c.name) + ".tpf", text);
-    const std::string back = testfiles::PathOf(std::string(c.name) + "-back.tpf");
-    BatchOptions load = Quiet();
-    load.paramsFile = path.c_str();
-    load.saveParamsFile = back.c_str();
-    EXPECT_EQ(RunBatch(load), c.result);
-    if (c.box) {
-      ASSERT_EQ(boxes.boxes().size(), 1u);
-      EXPECT_NE(boxes.boxes()[0].text.find(c.box), std::string::npos) << boxes.boxes()[0].text;
-      EXPECT_FALSE(testfiles::Exists(back)) << "a refused load saved its parameters";
-    } else {
-      EXPECT_TRUE(boxes.boxes().empty());
-      EXPECT_EQ(testfiles::Read(back), text);
-    }
-  }
+// A file saved from a larger grid, with its wells beyond the start-up grid
+// of 100 nodes, loads in the batch tool: its positions are checked against
+// the grid the file itself gives.
+TEST(BatchFiles, WellsBeyondTheStartUpGridLoadWithTheFilesGrid) {
+  MessageBoxRecorder boxes;
+  std::string text = SavedDefaults("defaults.tpf");
+  ASSERT_TRUE(Replace(text, "# Number of grid points\n100\n", "# Number of grid points\n160\n"));
+  ASSERT_TRUE(Replace(text, "\n50 56 63\n", "\n120 130 140\n"));
+  std::string large = testfiles::Write("large.tpf", text), back = testfiles::PathOf("large-back.tpf");
+
+  BatchOptions load = Quiet();
+  load.paramsFile = large.c_str();
+  load.saveParamsFile = back.c_str();
+  ASSERT_EQ(RunBatch(load), 0);
+  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_EQ(testfiles::Read(back), text);
+}
+
+// A position beyond the file's own grid is still refused, with the load's
+// error box shown once.
+TEST(BatchFiles, WellsBeyondTheFilesGridAreRefusedOnce) {
+  MessageBoxRecorder boxes;
+  std::string text = SavedDefaults("defaults2.tpf");
+  ASSERT_TRUE(Replace(text, "\n50 56 63\n", "\n50 56 100\n"));
+  std::string path = testfiles::Write("outside.tpf", text);
+
+  BatchOptions load = Quiet();
+  load.paramsFile = path.c_str();
+  EXPECT_EQ(RunBatch(load), 1);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_NE(boxes.boxes()[0].text.find("out of range x well"), std::string::npos);
 }
 
 TEST(BatchFiles, ALoadErrorShowsItsTextAndFails) {

@@ -34,8 +34,8 @@ inline void RunModel(const std::function<void()>& adjust = {}) {
   ASSERT_EQ(gSimDone.load(), 1);
 }
 
-// The second deck the flow tests run beside the defaults: other wells and a
-// shorter run with a faster sea-level cycle (an adjustment for RunModel).
+// The second deck case of the flow tests: other wells and a shorter run
+// with a faster sea-level cycle.
 inline void SecondDeckCase() {
   gParams.end_of_tms = 1000000;
   gParams.wavelength_sl = 250000;
