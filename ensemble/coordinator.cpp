@@ -25,6 +25,7 @@
 
 #include "ensemble/ensemble.h"
 #include "ensemble/member.h"
+#include "files/textfile.h"
 #include "ensemble/metrics.h"
 #include "ensemble/mpi.h"
 #include "ensemble/plan.h"
