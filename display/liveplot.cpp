@@ -39,16 +39,25 @@ std::unique_ptr<PointI[]> AllocateCurve(int count) {
   return points;
 }
 
+// TruncToInt without branches (the same value for every double, NaN
+// included), so that the point loop below runs on vector registers.
+inline int TruncToIntSelect(double v) {
+  double held = v > 1e9 ? 1e9 : v;
+  held = held < -1e9 ? -1e9 : held;
+  return static_cast<int>(v == v ? held : 0.0);
+}
+
 // NodeToX and ElevationToY of each point, the same expressions inline.
 void DrawCurvePoints(DrawSurface& surface, const double* values, int count, PointI* points) {
   const int firstNode = gView.firstNode;
   const double pxPerNode = gView.pxPerNode, marginX = gView.marginX;
   const double picHeight = gView.picHeight, elevBottom = gView.elevBottom;
   const double pxPerMetre = gView.pxPerMetre, marginY = gView.marginY;
+  const double* from = values + firstNode;
   for (int i = 0; i < count; ++i) {
     const int n = firstNode + i;
-    points[i] = PointI{TruncToInt((static_cast<double>(n) - firstNode) * pxPerNode + marginX),
-                       TruncToInt(picHeight - ((values[n] - elevBottom) * pxPerMetre + marginY))};
+    points[i] = PointI{TruncToIntSelect((static_cast<double>(n) - firstNode) * pxPerNode + marginX),
+                       TruncToIntSelect(picHeight - ((from[i] - elevBottom) * pxPerMetre + marginY))};
   }
   surface.Polyline(points, count);
 }

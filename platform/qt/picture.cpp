@@ -144,8 +144,7 @@ class QtPictureSurface final : public PictureSurface {
   void Polyline(const PointI* points, int count) override {
     if (!points || count < 2 || pen_.kind == PenNull) return;
     if (pen_.width <= 1) {
-      for (int i = 0; i + 1 < count; ++i)
-        DrawThinLine(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
+      DrawThinPolyline(points, count);
       return;
     }
     for (int i = 0; i + 1 < count; ++i)
@@ -484,6 +483,56 @@ class QtPictureSurface final : public PictureSurface {
     }
   }
 
+  // One-pixel segments between successive points. A segment with both ends
+  // inside the picture has every pixel inside (they lie in its bounding
+  // box), so it is drawn without clipping; the others as DrawThinLine does.
+  void DrawThinPolyline(const PointI* points, int count) {
+    const uint32_t colour = ToArgb(pen_.colour);
+    const auto width = static_cast<unsigned>(width_), height = static_cast<unsigned>(height_);
+    for (int i = 0; i + 1 < count; ++i) {
+      const PointI a = points[i], b = points[i + 1];
+      if (static_cast<unsigned>(a.x) < width && static_cast<unsigned>(b.x) < width &&
+          static_cast<unsigned>(a.y) < height && static_cast<unsigned>(b.y) < height)
+        DrawInsideThinLine(a.x, a.y, b.x, b.y, colour);
+      else
+        DrawThinLine(a.x, a.y, b.x, b.y);
+    }
+  }
+
+  // DrawThinLine's pixels for a segment whose ends both lie inside the
+  // picture: t = 0 .. |major| - 1, signed minor offset floor((2 t minor +
+  // |major|) / (2 |major|)) kept as a remainder, as there.
+  void DrawInsideThinLine(int x0, int y0, int x1, int y1, uint32_t colour) {
+    const int dx = x1 - x0, dy = y1 - y0;
+    const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const qsizetype stride = bytesPerLine_ / static_cast<qsizetype>(sizeof(uint32_t));
+    uint32_t* p = reinterpret_cast<uint32_t*>(bits_) + y0 * stride + x0;
+    const int major = adx >= ady ? adx : ady;
+    if (major <= 1) {  // the start pixel alone (or nothing)
+      if (major == 1) *p = colour;
+      return;
+    }
+    // Along the major axis by majorStep; across it by minorStep when the
+    // remainder passes the divisor (the minor offset's sign is the delta's).
+    const qsizetype xStep = dx > 0 ? 1 : -1, yStep = dy > 0 ? stride : -stride;
+    const qsizetype majorStep = adx >= ady ? xStep : yStep, minorStep = adx >= ady ? yStep : xStep;
+    const int minor = adx >= ady ? ady : adx;
+    const bool minorUp = adx >= ady ? dy > 0 : dx > 0;
+    const int den = 2 * major, rise = 2 * minor;
+    // A negative minor offset rounds its halves the other way: with the
+    // remainder mirrored (den - 1 - r) the same test serves both.
+    int r = minorUp ? major : major - 1;
+    for (int t = 0; t < major; ++t) {
+      *p = colour;
+      p += majorStep;
+      r += rise;
+      if (r >= den) {
+        r -= den;
+        p += minorStep;
+      }
+    }
+  }
+
   // A one-pixel line from (x0, y0) up to, not including, (x1, y1); pixels
   // are those nearest the ideal line along the major axis.
   void DrawThinLine(int x0, int y0, int x1, int y1) {
@@ -492,6 +541,13 @@ class QtPictureSurface final : public PictureSurface {
     if (dx == 0 && dy == 0) return;
     const uint32_t colour = ToArgb(pen_.colour);
     const int width = width_, height = height_;
+    if (dy == 0) {  // a horizontal line: columns x0 towards x1, x1 left out
+      if (y0 < 0 || y0 >= height) return;
+      const int64_t left = std::max<int64_t>(dx > 0 ? x0 : static_cast<int64_t>(x1) + 1, 0);
+      const int64_t right = std::min<int64_t>(dx > 0 ? x1 : static_cast<int64_t>(x0) + 1, width);
+      if (left < right) std::fill(Row(y0) + left, Row(y0) + right, colour);
+      return;
+    }
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
     const int64_t major = xMajor ? dx : dy;
     const int64_t minor = xMajor ? dy : dx;
