@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -97,6 +98,9 @@ class QtPictureSurface final : public PictureSurface {
     width_ = image_.width();
     height_ = image_.height();
     hatch_ = &BDiagTile();
+    // Counts of different pictures never meet, even at the same address.
+    static std::atomic<uint64_t> pictures{0};
+    drawings_ = (pictures.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
   }
   ~QtPictureSurface() override { EndPainter(); }
 
@@ -122,6 +126,7 @@ class QtPictureSurface final : public PictureSurface {
 
   // Drawing -------------------------------------------------------------
   void Polygon(const PointI* points, int count) override {
+    ++drawings_;
     if (!points || count < 2) return;
     if (brush_.kind != BrushNull && count >= 3) FillPolygon(points, count, brush_);
     if (pen_.kind == PenNull) return;
@@ -142,6 +147,7 @@ class QtPictureSurface final : public PictureSurface {
   }
 
   void Polyline(const PointI* points, int count) override {
+    ++drawings_;
     if (!points || count < 2 || pen_.kind == PenNull) return;
     if (pen_.width <= 1) {
       DrawThinPolyline(points, count);
@@ -152,6 +158,7 @@ class QtPictureSurface final : public PictureSurface {
   }
 
   void Rectangle(int left, int top, int right, int bottom) override {
+    ++drawings_;
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
     if (pen_.kind == PenNull) {
@@ -167,6 +174,7 @@ class QtPictureSurface final : public PictureSurface {
   }
 
   void FillRect(int left, int top, int right, int bottom, const Brush& brush) override {
+    ++drawings_;
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
     FillSpan(left, top, right, bottom, brush);
@@ -178,6 +186,7 @@ class QtPictureSurface final : public PictureSurface {
   }
 
   void LineTo(int x, int y) override {
+    ++drawings_;
     if (pen_.kind != PenNull) {
       if (pen_.width <= 1)
         DrawThinLine(curX_, curY_, x, y);
@@ -189,6 +198,7 @@ class QtPictureSurface final : public PictureSurface {
   }
 
   void TextOut(int x, int y, const char* text) override {
+    ++drawings_;
     if (!text) return;
     QPainter& p = Painter();
     const QString s = QString::fromLatin1(text);
@@ -238,6 +248,7 @@ class QtPictureSurface final : public PictureSurface {
     return written && file.error() == QFileDevice::NoError ? 1 : 0;
   }
   void Flush() override { EndPainter(); }
+  uint64_t DrawingCount() const override { return drawings_; }
   const uint32_t* ScanLine(int y) const override {
     if (y < 0 || y >= image_.height()) return nullptr;
     return reinterpret_cast<const uint32_t*>(image_.constScanLine(y));
@@ -721,6 +732,7 @@ class QtPictureSurface final : public PictureSurface {
   uchar* bits_ = nullptr;
   qsizetype bytesPerLine_ = 0;
   int width_ = 0, height_ = 0;  // the image's, read once
+  uint64_t drawings_ = 0;       // drawing calls so far (DrawingCount)
   std::unique_ptr<QPainter> painter_;
   bool painterPenValid_ = false;
   bool painterFontValid_ = false;
