@@ -99,8 +99,20 @@ LiveCurve AllocateLiveCurve(int count) {
   return curve;
 }
 
-// NodeToX and ElevationToY of each point, as CurvePointsOf.
-void LiveCurvePointsOf(const double* values, int count, LiveCurve& curve) {
+// The columns of the curve's points depend on the window alone.
+struct ColumnsKey {
+  int firstNode, count;
+  double pxPerNode, marginX;
+  bool operator==(const ColumnsKey&) const = default;
+};
+
+ColumnsKey CurrentColumnsKey(int count) {
+  return ColumnsKey{gView.firstNode, count, gView.pxPerNode, static_cast<double>(gView.marginX)};
+}
+
+// NodeToX and ElevationToY of each point, as CurvePointsOf; the columns
+// are copied from columnsBefore when it holds those of the same key.
+void LiveCurvePointsOf(const double* values, int count, LiveCurve& curve, const int* columnsBefore) {
   const int firstNode = gView.firstNode;
   const double pxPerNode = gView.pxPerNode, marginX = gView.marginX;
   const double picHeight = gView.picHeight, elevBottom = gView.elevBottom;
@@ -108,8 +120,11 @@ void LiveCurvePointsOf(const double* values, int count, LiveCurve& curve) {
   const double* from = values + firstNode;
   int* xs = curve.xs.get();
   int* ys = curve.ys.get();
-  for (int i = 0; i < count; ++i)
-    xs[i] = TruncToIntSelect((static_cast<double>(firstNode + i) - firstNode) * pxPerNode + marginX);
+  if (columnsBefore)
+    std::memcpy(xs, columnsBefore, static_cast<size_t>(count) * sizeof(int));
+  else
+    for (int i = 0; i < count; ++i)
+      xs[i] = TruncToIntSelect((static_cast<double>(firstNode + i) - firstNode) * pxPerNode + marginX);
   for (int i = 0; i < count; ++i)
     ys[i] = TruncToIntSelect(picHeight - ((from[i] - elevBottom) * pxPerMetre + marginY));
 }
@@ -121,6 +136,7 @@ struct PreviousCurve {
   uint64_t drawings = 0;  // the picture's DrawingCount after that step
   LiveCurve curve;
   int drawn = 0;                   // points of curve drawn
+  ColumnsKey columns{0, 0, 0.0, 0.0};  // of curve's columns
   PictureRect erased{0, 0, 0, 0};  // where its white sea-level line went
 };
 PreviousCurve gPrevious;
@@ -270,7 +286,8 @@ void LivePlotStep(double previousSeaLevel, int16_t previousShoreNode) {
     int drawn = 0;
     if (curve.count > 0) {
       drawn = now < count ? now : count;
-      LiveCurvePointsOf(gTopo, drawn, curve);
+      const bool sameColumns = gPrevious.curve.count > 0 && gPrevious.columns == CurrentColumnsKey(drawn);
+      LiveCurvePointsOf(gTopo, drawn, curve, sameColumns ? gPrevious.curve.xs.get() : nullptr);
       DrawLiveCurve(surface, curve, drawn, continues ? &gPrevious : nullptr, captionBand);
     }
     surface.SelectPen(kWhitePen);
@@ -285,6 +302,7 @@ void LivePlotStep(double previousSeaLevel, int16_t previousShoreNode) {
     // below, after the lock.
     std::swap(curve, gPrevious.curve);
     gPrevious.drawn = drawn;
+    gPrevious.columns = CurrentColumnsKey(drawn);
     gPrevious.erased = erased;
     gPrevious.picture = gPicture;
     gPrevious.drawings = surface.DrawingCount();
