@@ -120,14 +120,15 @@ void ClassifyTrajectory(const double* seaLevel, const double* shoreline, int row
 }
 
 int TrajectoryOfRun(std::vector<TrajectoryStep>& steps, std::vector<KeySurfaceLine>& surfaces) {
-  if (!gArraysAllocated || !gStepSeaLevel || !gStepShoreline || gParams.nframes < 1) {
+  const StepRecord& r = gStepRecord;
+  if (!gArraysAllocated || r.seaLevel.empty() || gParams.nframes < 1) {
     steps.clear();
     surfaces.clear();
     return 0;
   }
-  int built = gStepsRecorded + 1;
+  int built = r.steps + 1;
   if (built > gParams.nframes) built = gParams.nframes;
-  ClassifyTrajectory(gStepSeaLevel, gStepShoreline, built, gParams.dx, gParams.dt, steps, surfaces);
+  ClassifyTrajectory(r.seaLevel.data(), r.shoreline.data(), built, gParams.dx, gParams.dt, steps, surfaces);
   steps.resize(static_cast<size_t>(gParams.nframes), TrajectoryStep{});
   for (int j = built; j < gParams.nframes; ++j) steps[static_cast<size_t>(j)].time = j * gParams.dt;
   return 1;

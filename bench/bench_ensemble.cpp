@@ -3,8 +3,9 @@
 // one worker is members/s over jobs times the one-worker rate), the same
 // under mpirun -n 4, one default member alone, and what the coordinator
 // costs per member (the round trip of a member that does no time step, and
-// the coordinator's own CPU time).
+// the coordinator's own CPU time), and its periodic sync of members.csv.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "ensemble/ensemble.h"
 #include "ensemble/member.h"
 #include "ensemble/plan.h"
+#include "tests/support/ensemble_run.h"
 #include "model/parallel.h"
 #include "model/runcontrol.h"
 #include "platform/msgbox.h"
@@ -48,18 +50,6 @@ double CpuSeconds(int who) {
          1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
-// The whole program in this process (the coordinator here, its workers forked).
-int RunInProcess(const std::string& plan, const std::string& out, int jobs) {
-  EnsembleOptions options;
-  options.planFile = plan.c_str();
-  options.outDir = out;
-  options.jobs = jobs;
-  options.quiet = 1;
-  int argc = 0;
-  char** argv = nullptr;
-  return RunEnsemble(options, &argc, &argv);
-}
-
 void BM_Ensemble(benchmark::State& state) {
   const std::string plan = DefaultPlan();
   const int jobs = static_cast<int>(state.range(0));
@@ -69,7 +59,7 @@ void BM_Ensemble(benchmark::State& state) {
     const std::string out = FreshOut();
     state.ResumeTiming();
     const double cpu = CpuSeconds(RUSAGE_CHILDREN);
-    if (RunInProcess(plan, out, jobs) != 0) state.SkipWithError("the ensemble failed");
+    if (RunEnsembleInProcess(plan, out, jobs) != 0) state.SkipWithError("the ensemble failed");
     workerCpu += CpuSeconds(RUSAGE_CHILDREN) - cpu;
   }
   const double members = static_cast<double>(kMembers) * static_cast<double>(state.iterations());
@@ -139,7 +129,7 @@ void BM_Coordinator(benchmark::State& state) {
       const std::string out = FreshOut();
       const auto start = std::chrono::steady_clock::now();
       const double cpu0 = CpuSeconds(RUSAGE_SELF);
-      if (RunInProcess(*plan, out, jobs) != 0) state.SkipWithError("the ensemble failed");
+      if (RunEnsembleInProcess(*plan, out, jobs) != 0) state.SkipWithError("the ensemble failed");
       own[k] = CpuSeconds(RUSAGE_SELF) - cpu0;
       seconds[k++] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
@@ -152,6 +142,22 @@ void BM_Coordinator(benchmark::State& state) {
 }
 BENCHMARK(BM_Coordinator)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
     ->Repetitions(5)->ReportAggregatesOnly(true);
+
+// What the coordinator's sync of members.csv costs: one row appended and
+// the file synced to disk, as it is at most once a second (so the figure
+// in ms is the share of the coordinator's time in thousandths).
+void BM_RowSync(benchmark::State& state) {
+  const std::string path = "/tmp/tarnek_bench_ensemble_sync_" + std::to_string(getpid()) + ".csv";
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+  const std::string row(300, '1');
+  for (auto _ : state) {
+    if (write(fd, row.data(), row.size()) != static_cast<ssize_t>(row.size()) || fdatasync(fd) != 0)
+      state.SkipWithError("cannot write or sync");
+  }
+  close(fd);
+  unlink(path.c_str());
+}
+BENCHMARK(BM_RowSync)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

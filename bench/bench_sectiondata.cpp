@@ -15,6 +15,7 @@
 #include "model/runcontrol.h"
 #include "model/state.h"
 #include "properties/properties.h"
+#include "sectiondata/chunkwriter.h"
 #include "sectiondata/sectiondata.h"
 
 namespace {
@@ -92,6 +93,16 @@ void NetcdfAfterRun(benchmark::State& state, int nx, int endTime, const char* na
     state.counters["write_per_run"] = write / run;
     state.counters["extra_peak_MB"] = StatusMB("VmHWM:") - rssBefore;
     state.counters["file_MB"] = static_cast<double>(FileBytes(path)) / 1e6;
+    // The writing thread's time: defining the file, waiting for compressed
+    // chunks, storing them; the rest of write_s is closing and the sync.
+    state.counters["define_s"] = gBulkWriteStats.define;
+    state.counters["wait_s"] = gBulkWriteStats.waiting;
+    state.counters["store_s"] = gBulkWriteStats.writing;
+    state.counters["close_sync_s"] =
+        write - gBulkWriteStats.define - gBulkWriteStats.waiting - gBulkWriteStats.writing;
+    state.counters["workers"] = gBulkWriteStats.workers;
+    state.counters["store_cpu_s"] = gBulkWriteStats.writerCpu;
+    state.counters["worker_cpu_s"] = gBulkWriteStats.workerCpu;
   }
   state.counters["cells"] = static_cast<double>(gParams.nframes) * (gParams.nx + 1);
   std::remove(path.c_str());

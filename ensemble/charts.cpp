@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "export/svg.h"
 #include "platform/msgbox.h"
@@ -160,13 +162,13 @@ void DrawScatterPlot(DrawSurface& s, int width, int height, const std::string& t
   }
 }
 
-int SaveChart(const std::string& path, int width, int height, void (*draw)(DrawSurface&, void*),
-              void* context) {
-  const std::string png = path + ".png", svg = path + ".svg";
-  PictureSurface* picture = CreatePictureSurface(width, height);
+namespace {
+
+int SaveChartPng(const ChartJob& job, PictureSurface* picture) {
+  const std::string png = job.path + ".png";
   int ok = picture != nullptr;
   if (picture) {
-    draw(*picture, context);
+    job.draw(*picture, job.context);
     picture->Flush();
     ok = picture->SaveImage(png.c_str());
     delete picture;
@@ -174,14 +176,38 @@ int SaveChart(const std::string& path, int width, int height, void (*draw)(DrawS
   if (!ok) {
     const std::string text = "Cannot write the picture " + png;
     ShowMessageBox(nullptr, text.c_str(), "WARNING", MbOk | MbIconError);
-    return 0;
   }
-  SvgSurface* vector = CreateSvgSurface(svg.c_str(), width, height);
-  if (vector) draw(SvgDrawSurface(vector), context);
+  return ok;
+}
+
+int SaveChartSvg(const ChartJob& job) {
+  const std::string svg = job.path + ".svg";
+  SvgSurface* vector = CreateSvgSurface(svg.c_str(), job.width, job.height);
+  if (vector) job.draw(SvgDrawSurface(vector), job.context);
   if (!vector || !CloseSvgSurface(vector)) {
     const std::string text = "Cannot write the picture " + svg;
     ShowMessageBox(nullptr, text.c_str(), "WARNING", MbOk | MbIconError);
     return 0;
   }
   return 1;
+}
+
+}  // namespace
+
+int SaveCharts(const std::vector<ChartJob>& jobs) {
+  // Every picture on its own thread (the raster and the SVG surface keep no
+  // shared state); the PNG's compression is most of the time. The raster
+  // surfaces are made here: the first one starts the GUI application,
+  // which belongs to the main thread.
+  std::vector<PictureSurface*> pictures;
+  for (const ChartJob& job : jobs) pictures.push_back(CreatePictureSurface(job.width, job.height));
+  std::vector<int> ok(2 * jobs.size(), 0);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    threads.emplace_back([&, i] { ok[2 * i] = SaveChartPng(jobs[i], pictures[i]); });
+    if (i + 1 < jobs.size()) threads.emplace_back([&, i] { ok[2 * i + 1] = SaveChartSvg(jobs[i]); });
+    else ok[2 * i + 1] = SaveChartSvg(jobs[i]);
+  }
+  for (std::thread& t : threads) t.join();
+  return std::all_of(ok.begin(), ok.end(), [](int v) { return v == 1; });
 }

@@ -21,9 +21,17 @@ void DrawScatterPlot(DrawSurface& s, int width, int height, const std::string& t
                      const std::string& xTitle, const std::string& yTitle, const std::vector<double>& x,
                      const std::vector<double>& y);
 
-// Draws with draw into path.png and path.svg (path without extension). 1
-// when both were written, else 0 after a box.
-int SaveChart(const std::string& path, int width, int height, void (*draw)(DrawSurface&, void*), void* context);
+// A chart to save: drawn with draw into path.png and path.svg (path
+// without extension).
+struct ChartJob {
+  std::string path;
+  int width, height;
+  void (*draw)(DrawSurface&, void*);
+  void* context;
+};
+// Saves every job's two pictures at once. 1 when all were written, else 0
+// after a box for each that failed.
+int SaveCharts(const std::vector<ChartJob>& jobs);
 
 // Tick positions for an axis over lo .. hi: steps of 1, 2 or 5 times a
 // power of ten, about `count` of them.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 
 #include "ensemble/ensemble.h"
 #include "ensemble/member.h"
+#include "files/textfile.h"
 #include "ensemble/metrics.h"
 #include "ensemble/mpi.h"
 #include "ensemble/plan.h"
@@ -39,6 +41,7 @@ namespace {
 
 volatile sig_atomic_t gInterrupt = 0;
 constexpr const char* kWorkerLost = "worker lost";  // a slot's supervisor went away
+constexpr double kSyncInterval = 1.0;               // seconds between syncs of members.csv
 void OnInterrupt(int signal) { gInterrupt = signal; }
 
 // What the runners need, set before any slot is forked.
@@ -49,7 +52,18 @@ std::string gOutDir;
 std::string RunPlannedMember(int64_t member) {
   return RunMember(*gPlan, member, gSample[static_cast<size_t>(member)], gOutDir);
 }
+// A runner allocates and frees the model's arrays for every member. By
+// default the allocator returns large blocks to the kernel at once, so each
+// member faulted its pages in anew (a third of its time, more under load as
+// the runners queued in the kernel's page allocator); kept in the heap, the
+// next member reuses them.
+void KeepFreedMemory() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);   // blocks below 32 MiB from the heap
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);  // give back only a free top above 256 MiB
+}
+
 int StartRunner() {
+  KeepFreedMemory();
   SetPropertyPass(ComputeColumnsProperties);
   InstallQtPictureSurface();
   SetWorkerThreadLimit(1);  // one member per core already
@@ -109,25 +123,51 @@ struct Coordinator {
   std::deque<int64_t> queue;
   std::map<int64_t, std::string> rows;
   int members = -1;  // members.csv, open for appending
+  double synced = 0;  // when members.csv was last synced to disk
   int remote = 0;    // 1 when some slots are MPI ranks
   Progress progress;
 };
 
-int Assign(Coordinator& c, WorkerSlot& slot) {
-  slot.member = -1;
-  if (c.queue.empty()) return 1;
+int SendAssignment(const WorkerSlot& slot, int64_t member) {
   Message m;
   m.kind = MessageAssign;
-  m.member = c.queue.front();
-  c.queue.pop_front();
-  slot.member = m.member;
-  const int sent = slot.rank >= 0 ? SendMpiMessage(slot.rank, m) : SendToSlot(slot, m);
-  if (!sent) {
-    c.queue.push_front(m.member);
-    slot.member = -1;
-    slot.alive = 0;
+  m.member = member;
+  return slot.rank >= 0 ? SendMpiMessage(slot.rank, m) : SendToSlot(slot, m);
+}
+
+// Gives a slot without a member the next one. A local slot also gets the
+// member after that into its pipe while many remain, so that its runner
+// starts it the moment it sends a row; near the end members go one at a
+// time, and a slow member holds up nobody. MPI ranks get one at a time.
+int Assign(Coordinator& c, WorkerSlot& slot) {
+  if (slot.member < 0 && !c.queue.empty()) {
+    slot.member = c.queue.front();
+    c.queue.pop_front();
+    if (!SendAssignment(slot, slot.member)) {
+      c.queue.push_front(slot.member);
+      slot.member = -1;
+      slot.alive = 0;
+      return 0;
+    }
   }
-  return sent;
+  if (slot.rank < 0 && slot.member >= 0 && slot.next < 0 && c.queue.size() > c.slots.size()) {
+    slot.next = c.queue.front();
+    c.queue.pop_front();
+    if (!SendAssignment(slot, slot.next)) {  // the slot is gone: neither member will run
+      c.queue.push_front(slot.next);
+      c.queue.push_front(slot.member);
+      slot.member = slot.next = -1;
+      slot.alive = 0;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// The slot's member has its row: the next one in its pipe moves up.
+void MemberFinished(WorkerSlot& slot) {
+  slot.member = slot.next;
+  slot.next = -1;
 }
 
 int AppendRow(Coordinator& c, int64_t member, const std::string& tail) {
@@ -141,7 +181,15 @@ int AppendRow(Coordinator& c, int64_t member, const std::string& tail) {
   else ++c.progress.failed;
   c.progress.Show(0);
   // One write per row with O_APPEND: the row reaches the file whole.
-  return write(c.members, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  if (write(c.members, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 0;
+  // On disk at most a second later: a machine that goes down loses at
+  // most the last second's rows (a torn last row is dropped by --resume).
+  const double now = Seconds();
+  if (now - c.synced >= kSyncInterval) {
+    fdatasync(c.members);
+    c.synced = now;
+  }
+  return 1;
 }
 
 std::string FailedTail(const EnsemblePlan& plan, const std::string& how) {
@@ -162,6 +210,7 @@ int HandleMessage(Coordinator& c, WorkerSlot& slot, const Message& m) {
   // Only the member the slot runs counts: a runner that died just after
   // writing its row is reported too, after the row.
   if (member < 0 || m.member != member) return 1;
+  MemberFinished(slot);
   if (m.kind == MessageResult) {
     if (!AppendRow(c, member, m.payload)) return Report("Cannot append to members.csv: " + std::string(std::strerror(errno)));
   } else if (m.kind == MessageFailed) {
@@ -171,7 +220,6 @@ int HandleMessage(Coordinator& c, WorkerSlot& slot, const Message& m) {
     // A rank whose slot is gone takes no more members (it cannot fork
     // another after MPI_Init).
     if (slot.rank >= 0 && m.payload.rfind(kWorkerLost, 0) == 0) {
-      slot.member = -1;
       slot.alive = 0;
       return 1;
     }
@@ -183,6 +231,7 @@ int HandleMessage(Coordinator& c, WorkerSlot& slot, const Message& m) {
 // slot takes its place where forking is allowed.
 int HandleLostSlot(Coordinator& c, WorkerSlot& slot) {
   const int64_t member = slot.member;
+  if (slot.next >= 0) c.queue.push_front(slot.next);  // it never ran
   int status = 0;
   waitpid(slot.supervisor, &status, 0);
   const std::string how = WIFSIGNALED(status) ? std::string(kWorkerLost) + ", " + DescribeSignal(WTERMSIG(status))
@@ -243,17 +292,17 @@ int Step(Coordinator& c) {
 }
 
 void StopSlots(Coordinator& c, int kill) {
+  std::vector<WorkerSlot*> local;
   for (WorkerSlot& slot : c.slots) {
     if (slot.rank >= 0) {
       Message stop;
       stop.kind = MessageStop;
       if (slot.alive) SendMpiMessage(slot.rank, stop);
-    } else if (kill) {
-      KillLocalSlot(slot);
     } else {
-      StopLocalSlot(slot);
+      local.push_back(&slot);
     }
   }
+  StopLocalSlots(local, kill);
 }
 
 // The final files from the rows, sorted by member.
@@ -325,16 +374,21 @@ int RelayMembers(WorkerSlot& slot) {
   return 0;
 }
 
-int Coordinate(Coordinator& c, const EnsembleOptions& options) {
+// The members to run in this sitting, before any is handed out.
+void StartProgress(Coordinator& c, const EnsembleOptions& options) {
   c.progress.total = static_cast<int64_t>(c.queue.size());
   c.progress.start = Seconds();
   c.progress.terminal = !options.quiet && isatty(fileno(stderr));
+}
+
+int Coordinate(Coordinator& c, const EnsembleOptions& options) {
   for (WorkerSlot& slot : c.slots)
     if (slot.alive && !Assign(c, slot)) return Report("Cannot reach a worker");
   while (Busy(c))
     if (!Step(c)) break;
   const int interrupted = gInterrupt;
   StopSlots(c, interrupted);
+  fdatasync(c.members);
   close(c.members);
   c.progress.Show(1);
   if (interrupted) {
@@ -383,7 +437,7 @@ int RunEnsemble(const EnsembleOptions& options, int* argc, char*** argv) {
   gOutDir = options.outDir;
   CatchInterrupts();
 
-  Coordinator c{plan, {}, {}, {}, -1, 0, {}};
+  Coordinator c{plan, {}, {}, {}, -1, 0, 0, {}};
   if (mpi) {
     // Each rank's slot is forked before MPI_Init: MPI never sees a fork.
     WorkerSlot local;
@@ -400,7 +454,10 @@ int RunEnsemble(const EnsembleOptions& options, int* argc, char*** argv) {
       c.slots.push_back(slot);
     }
     int status = 1;
-    if (MakeOutputFolder(options.outDir) && OpenMembersFile(c, options)) status = Coordinate(c, options);
+    if (MakeOutputFolder(options.outDir) && OpenMembersFile(c, options)) {
+      StartProgress(c, options);
+      status = Coordinate(c, options);
+    }
     else StopSlots(c, 1);
     if (status >= 128) AbortMpi(status);
     FinishMpi();
@@ -409,11 +466,15 @@ int RunEnsemble(const EnsembleOptions& options, int* argc, char*** argv) {
   }
 
   if (!MakeOutputFolder(options.outDir) || !OpenMembersFile(c, options)) return 1;
+  StartProgress(c, options);
   int64_t jobs = options.jobs ? options.jobs : DefaultJobs();
   if (jobs > static_cast<int64_t>(c.queue.size())) jobs = static_cast<int64_t>(c.queue.size());
   c.slots.resize(static_cast<size_t>(jobs));
+  // Each slot gets its members as soon as it is forked: the first runners
+  // are at work while the others start.
   for (WorkerSlot& slot : c.slots)
-    if (!StartLocalSlot(slot, RunPlannedMember, StartRunner)) {
+    if (!StartLocalSlot(slot, RunPlannedMember, StartRunner) || !Assign(c, slot)) {
+      if (slot.alive && slot.supervisor >= 0) Report("Cannot reach a worker");
       StopSlots(c, 1);
       close(c.members);
       return 1;

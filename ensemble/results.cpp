@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "ensemble/charts.h"
 #include "files/atomicsave.h"
 #include "ensemble/member.h"
+#include "files/textfile.h"
 #include "ensemble/metrics.h"
 #include "platform/msgbox.h"
 
@@ -64,6 +66,38 @@ std::vector<std::string> SplitCsvLine(const std::string& line) {
   return fields;
 }
 
+namespace {
+
+// A row as the coordinator writes it: no control characters, a known
+// status, every metric empty or a whole number. A machine that crashed
+// while rows were being appended can leave a line cut short, or zeros in
+// place of a lost block; such a row is not trusted.
+bool IsWholeRow(const std::string& row, const std::vector<std::string>& fields, size_t columns,
+                size_t statusColumn) {
+  for (char c : row)
+    if ((c >= 0 && c < 0x20) || c == 0x7f) return false;
+  if (fields.size() != columns) return false;
+  const std::string& status = fields[statusColumn];
+  if (status != "done" && status.rfind("refused: ", 0) != 0 && status.rfind("failed: ", 0) != 0) return false;
+  for (size_t k = statusColumn + 1; k < fields.size(); ++k) {
+    const std::string& f = fields[k];
+    double value = 0;
+    if (!f.empty() && std::from_chars(f.data(), f.data() + f.size(), value).ptr != f.data() + f.size())
+      return false;
+  }
+  return true;
+}
+
+bool IsMemberId(const std::string& field, long long* id) {
+  if (field.empty() || field.size() > 18) return false;
+  for (char c : field)
+    if (c < '0' || c > '9') return false;
+  *id = std::stoll(field);
+  return true;
+}
+
+}  // namespace
+
 int ReadMembersFile(const std::string& path, const EnsemblePlan& plan,
                     const std::vector<std::vector<double>>& sample, std::map<int64_t, std::string>& rows) {
   rows.clear();
@@ -76,6 +110,8 @@ int ReadMembersFile(const std::string& path, const EnsemblePlan& plan,
   std::fclose(file);
   const std::string header = MembersHeader(plan);
   const size_t columns = SplitCsvLine(header).size();
+  const size_t statusColumn = 1 + plan.parameters.size();
+  std::string damaged;
   size_t start = 0;
   int line = 0;
   while (start < text.size()) {
@@ -90,15 +126,23 @@ int ReadMembersFile(const std::string& path, const EnsemblePlan& plan,
       continue;
     }
     const std::vector<std::string> fields = SplitCsvLine(row);
-    char* stop = nullptr;
-    const long long id = std::strtoll(fields[0].c_str(), &stop, 10);
-    if (fields.size() != columns || *stop != '\0' || id < 0 || id >= plan.members)
+    long long id = -1;
+    if (!IsWholeRow(row, fields, columns, statusColumn) || !IsMemberId(fields[0], &id)) {
+      damaged += (damaged.empty() ? "" : ", ") + std::to_string(line);
+      continue;
+    }
+    if (id >= plan.members)
       return Refuse(path + ", line " + std::to_string(line) + ": not a member row of this plan");
     const std::string head = MemberRowHead(plan, id, sample[static_cast<size_t>(id)]) + ",";
     if (row.compare(0, head.size(), head) != 0)
       return Refuse(path + ", line " + std::to_string(line) +
                     ": the member's values differ from this plan's (another seed or range?)");
     rows.emplace(id, row);
+  }
+  if (!damaged.empty()) {
+    const std::string note = path + ": damaged rows left out (line" + (damaged.find(',') != std::string::npos ? "s " : " ") +
+                             damaged + "); their members run again";
+    ShowMessageBox(nullptr, note.c_str(), "tarnek-ensemble", MbOk | MbIconWarning);
   }
   return 1;
 }
@@ -232,7 +276,6 @@ int WriteEnsembleCharts(const EnsemblePlan& plan, const DoneMembers& done,
     const double best = table[strongest][static_cast<size_t>(metric)];
     if (!std::isnan(r) && (std::isnan(best) || std::abs(r) > std::abs(best))) strongest = k;
   }
-  if (!SaveChart(outDir + "/tornado", tornado.width, tornado.height, DrawTornado, &tornado)) return 0;
 
   ScatterContext scatter;
   scatter.width = 1000;
@@ -250,5 +293,6 @@ int WriteEnsembleCharts(const EnsemblePlan& plan, const DoneMembers& done,
   if (!std::isnan(r)) std::snprintf(rho, sizeof rho, "%+.2f", r);
   scatter.title = metricTitle + " against " + VariedParameters()[static_cast<size_t>(plan.parameters[strongest].info)].name +
                   " (Spearman " + rho + ")";
-  return SaveChart(outDir + "/scatter", scatter.width, scatter.height, DrawScatter, &scatter);
+  return SaveCharts({{outDir + "/tornado", tornado.width, tornado.height, DrawTornado, &tornado},
+                     {outDir + "/scatter", scatter.width, scatter.height, DrawScatter, &scatter}});
 }

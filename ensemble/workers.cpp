@@ -195,16 +195,34 @@ int SendToSlot(const WorkerSlot& slot, const Message& message) {
 
 void StopLocalSlot(WorkerSlot& slot) {
   if (slot.supervisor < 0) return;
-  close(slot.toWorker);  // the runner reads the end of its pipe and ends
+  if (slot.toWorker >= 0) close(slot.toWorker);  // the runner reads the end of its pipe and ends
   close(slot.fromWorker);
   while (waitpid(slot.supervisor, nullptr, 0) < 0 && errno == EINTR) {
   }
   slot = WorkerSlot{};
 }
 
-void KillLocalSlot(WorkerSlot& slot) {
-  if (slot.supervisor < 0) return;
+namespace {
+
+void KillSlotProcesses(const WorkerSlot& slot) {
   kill(-slot.supervisor, SIGKILL);  // the slot's process group: supervisor and runner
   kill(slot.supervisor, SIGKILL);
+}
+
+}  // namespace
+
+void KillLocalSlot(WorkerSlot& slot) {
+  if (slot.supervisor < 0) return;
+  KillSlotProcesses(slot);
   StopLocalSlot(slot);
+}
+
+void StopLocalSlots(std::vector<WorkerSlot*>& slots, int kill) {
+  for (WorkerSlot* slot : slots) {
+    if (slot->supervisor < 0) continue;
+    if (kill) KillSlotProcesses(*slot);
+    close(slot->toWorker);
+    slot->toWorker = -1;
+  }
+  for (WorkerSlot* slot : slots) StopLocalSlot(*slot);
 }

@@ -34,6 +34,7 @@ struct WorkerSlot {
   pid_t supervisor = -1;
   int rank = -1;         // MPI rank of a remote slot; -1 for a local one
   int64_t member = -1;   // the member it runs, -1 when idle
+  int64_t next = -1;     // a local slot's next member, already in its pipe; -1 for none
   int alive = 0;
 };
 
@@ -53,6 +54,9 @@ int WriteMessage(int fd, const Message& message);
 void StopLocalSlot(WorkerSlot& slot);
 // Kills a local slot's processes at once (the coordinator is interrupted).
 void KillLocalSlot(WorkerSlot& slot);
+// Ends (or kills) many local slots at once: every runner is told first and
+// all of them wind down together, then each is reaped.
+void StopLocalSlots(std::vector<WorkerSlot*>& slots, int kill);
 
 // "signal 11 (Segmentation fault)"
 std::string DescribeSignal(int signal);

@@ -57,3 +57,13 @@ int CloseWrittenTextFile(AtomicSave& save) {
 int ReadTextLine(FILE* file, char* line, int maxChars) {
   return std::fgets(line, maxChars + 1, file) != nullptr;
 }
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}

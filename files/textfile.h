@@ -2,6 +2,7 @@
 // "WARNING" boxes every file operation shows when that fails.
 #pragma once
 #include <cstdio>
+#include <string>
 
 #include "files/atomicsave.h"
 
@@ -18,3 +19,7 @@ int CloseWrittenTextFile(AtomicSave& save);
 // line, as fgets does with a buffer of maxChars + 1. 0 at the end of the
 // file, the buffer then unchanged.
 int ReadTextLine(FILE* file, char* line, int maxChars);
+
+// A CSV field: quoted, its quotes doubled, when it holds a comma, a quote
+// or a line end.
+std::string CsvField(const std::string& text);

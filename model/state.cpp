@@ -30,6 +30,7 @@
 #include "model/runcontrol.h"
 #include "model/curves.h"
 #include "model/steprecord.h"
+#include "model/timestep.h"
 #include "platform/msgbox.h"
 
 std::shared_mutex gModelLock;
@@ -271,6 +272,22 @@ bool IsMapped(const void* block) {
 
 enum class PageWork { Clear, Populate };
 
+// Blocks that are not mapped on their own, cleared with memset in pieces
+// of 256 KiB shared among the cores, at least 1 MiB a thread.
+void ClearSmallBlocks(const Block* blocks, int count) {
+  constexpr size_t kPiece = size_t{1} << 18;
+  size_t pieces = 0;
+  for (int b = 0; b < count; ++b) pieces += (blocks[b].bytes + kPiece - 1) / kPiece;
+  ParallelFor(pieces, 4, [&](size_t from, size_t to) {
+    size_t piece = 0;
+    for (int b = 0; b < count && piece < to; ++b) {
+      char* data = static_cast<char*>(blocks[b].data);
+      for (size_t at = 0; at < blocks[b].bytes && piece < to; at += kPiece, ++piece)
+        if (piece >= from) std::memset(data + at, 0, std::min(kPiece, blocks[b].bytes - at));
+    }
+  });
+}
+
 // Clear: the block reads as zero afterwards. Its whole huge-page pieces go
 // back to the system, which gives zero pages again on the next touch; the
 // rest (the pieces at the ends, one of them shared with the block's
@@ -285,10 +302,12 @@ void PageBlocks(int first, PageWork work) {
     uintptr_t begin, end, base;  // the block's bytes; base: the piece grid's start
   } ranges[kMaxBlocks];
   size_t pieces = 0;
+  Block small[kMaxBlocks];
+  int smallCount = 0;
   for (int b = first; b < count; ++b) {
     char* data = static_cast<char*>(blocks[b].data);
     if (!IsMapped(data)) {
-      if (work == PageWork::Clear) std::memset(data, 0, blocks[b].bytes);
+      if (work == PageWork::Clear) small[smallCount++] = blocks[b];
       ranges[b] = Range{0, 0, 0};
       continue;
     }
@@ -297,6 +316,7 @@ void PageBlocks(int first, PageWork work) {
     ranges[b] = Range{begin, end, base};
     pieces += (end - base + kChunk - 1) / kChunk;
   }
+  ClearSmallBlocks(small, smallCount);
   ParallelFor(pieces, 4, [&](size_t from, size_t to) {
     size_t piece = 0;
     for (int b = first; b < count && piece < to; ++b) {
@@ -452,6 +472,7 @@ int PrepareRun() {
     return 0;
   }
   gArraysAllocated = 1;
+  ForgetClearedRows();
 
   // Initial topography: a straight slope falling seaward by dy per node.
   gTopo[0] = p.h0;
@@ -468,7 +489,7 @@ int PrepareRun() {
   LayTimeLines(p.nframes);
 
   gSeaLevel = mean_sl;
-  RecordTimeStep(0, SeaLevelAt(0.0));  // the shoreline of time 0
+  RecordTimeZero(SeaLevelAt(0.0));  // the shoreline of time 0
   gSimDone = 0;
   return 1;
 }

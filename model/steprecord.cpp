@@ -1,45 +1,30 @@
 #include "model/steprecord.h"
 
-#include <cstdlib>
+#include <new>
 
 #include "model/parameters.h"
 #include "model/state.h"
 #include "model/timestep.h"
 
-double* gStepSeaLevel = nullptr;
-double* gStepShoreline = nullptr;
-int16_t gStepsRecorded = 0;
-
-namespace {
-int gRecordRows = 0;
-}
+StepRecord gStepRecord;
 
 int AllocateStepRecord(int rows) {
   FreeStepRecord();
+  StepRecord& r = gStepRecord;
   const size_t count = rows > 0 ? static_cast<size_t>(rows) : 1;
-  gStepSeaLevel = static_cast<double*>(std::calloc(count, sizeof(double)));
-  if (!gStepSeaLevel) {
-    ReportOutOfMemory("gStepSeaLevel");
+  try {
+    for (auto* v : {&r.seaLevel, &r.shoreline, &r.supply}) v->assign(count, 0.0);
+    for (auto* v : {&r.shoreNode, &r.wavebaseNode, &r.erosionFirst}) v->assign(count, 0);
+    r.erosionStart.assign(count + 1, 0);
+  } catch (const std::bad_alloc&) {
+    FreeStepRecord();
+    ReportOutOfMemory("gStepRecord");
     return 0;
   }
-  gStepShoreline = static_cast<double*>(std::calloc(count, sizeof(double)));
-  if (!gStepShoreline) {
-    ReportOutOfMemory("gStepShoreline");
-    return 0;
-  }
-  gRecordRows = static_cast<int>(count);
-  gStepsRecorded = 0;
   return 1;
 }
 
-void FreeStepRecord() {
-  std::free(gStepSeaLevel);
-  std::free(gStepShoreline);
-  gStepSeaLevel = nullptr;
-  gStepShoreline = nullptr;
-  gRecordRows = 0;
-  gStepsRecorded = 0;
-}
+void FreeStepRecord() { gStepRecord = StepRecord{}; }
 
 double ShorelinePosition(const double* z, int nx, double dx, double level) {
   int n = SkipBelow(z, nx, 0, level);
@@ -50,9 +35,44 @@ double ShorelinePosition(const double* z, int nx, double dx, double level) {
   return (n + (z[n] - level) / (z[n] - z[n + 1])) * dx;
 }
 
-void RecordTimeStep(int16_t j, double level) {
-  if (!gStepSeaLevel || j < 0 || j >= gRecordRows || !gTopo) return;
-  gStepSeaLevel[j] = level;
-  gStepShoreline[j] = ShorelinePosition(gTopo, gParams.nx, gParams.dx, level);
-  gStepsRecorded = j;
+void RecordTimeZero(double level) {
+  StepRecord& r = gStepRecord;
+  if (r.seaLevel.empty() || !gTopo) return;
+  r.seaLevel[0] = level;
+  r.shoreline[0] = ShorelinePosition(gTopo, gParams.nx, gParams.dx, level);
+  r.erosion.clear();
+  r.steps = 0;
+}
+
+// Erosion acts only from the shoreline S to the node before the wave base W
+// (the erosion factor is 0 elsewhere); there the step cut dt times the rate
+// it kept (0 where the depth stayed below the 1e-5 m threshold).
+void RecordStep(int16_t j) {
+  StepRecord& r = gStepRecord;
+  if (j < 1 || j > r.steps + 1 || static_cast<size_t>(j) >= r.seaLevel.size() || !gTopo) return;
+  const size_t ju = static_cast<size_t>(j);
+  r.seaLevel[ju] = gSeaLevel;
+  r.shoreline[ju] = ShorelinePosition(gTopo, gParams.nx, gParams.dx, gSeaLevel);
+  r.supply[ju] = gSupply;
+  r.shoreNode[ju] = gShoreNode;
+  r.wavebaseNode[ju] = gWavebaseNode;
+  const double dt = gParams.dt;
+  const int first = gShoreNode;
+  int last = gWavebaseNode - 1;
+  while (last >= first && gSedDetachAll[last] == 0) --last;
+  r.erosionFirst[ju] = static_cast<int16_t>(first);
+  r.erosion.resize(r.erosionStart[ju]);
+  for (int n = first; n <= last; ++n) r.erosion.push_back(dt * gSedDetachAll[n]);
+  r.erosionStart[ju + 1] = r.erosion.size();
+  r.steps = j;
+}
+
+double StepErosion(int j, int n) {
+  const StepRecord& r = gStepRecord;
+  if (j < 1 || j > r.steps) return 0;
+  const size_t ju = static_cast<size_t>(j);
+  const int first = r.erosionFirst[ju];
+  const size_t count = r.erosionStart[ju + 1] - r.erosionStart[ju];
+  if (n < first || static_cast<size_t>(n - first) >= count) return 0;
+  return r.erosion[r.erosionStart[ju] + static_cast<size_t>(n - first)];
 }

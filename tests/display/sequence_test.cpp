@@ -21,10 +21,10 @@ class Sequence : public ::testing::Test {
     const double sea[5] = {0.0, 0.2, 0.4, 0.2, 0.0};
     const double shore[5] = {200, 300, 400, 450, 500};  // nodes 4, 6, 8, 9, 10
     for (int j = 0; j < 5; ++j) {
-      gStepSeaLevel[j] = sea[j];
-      gStepShoreline[j] = shore[j];
+      gStepRecord.seaLevel[static_cast<size_t>(j)] = sea[j];
+      gStepRecord.shoreline[static_cast<size_t>(j)] = shore[j];
     }
-    gStepsRecorded = 4;
+    gStepRecord.steps = 4;
     gView.property = DisplayProperty::Tracts;
   }
   void TearDown() override {
@@ -77,8 +77,8 @@ TEST_F(Sequence, SurfacesOnOneTimeLineShowAsBands) {
   const double sea[5] = {0.0, 0.2, 0.4, 0.6, 0.4};
   const double shore[5] = {200, 150, 100, 90, 120};
   for (int j = 0; j < 5; ++j) {
-    gStepSeaLevel[j] = sea[j];
-    gStepShoreline[j] = shore[j];
+    gStepRecord.seaLevel[static_cast<size_t>(j)] = sea[j];
+    gStepRecord.shoreline[static_cast<size_t>(j)] = shore[j];
   }
   std::vector<TrajectoryStep> steps;
   std::vector<KeySurfaceLine> surfaces;

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include "ensemble/ensemble.h"
 #include "ensemble/member.h"
 #include "ensemble/results.h"
+#include "tests/support/ensemble_run.h"
 #include "tests/support/recorder.h"
 
 namespace {
@@ -36,19 +39,6 @@ void AbortOnMember3(int64_t member) {
   if (member == 3) std::abort();
 }
 
-int RunInProcess(const std::string& plan, const std::string& out, int jobs) {
-  EnsembleOptions options;
-  options.planFile = plan.c_str();
-  options.outDir = out;
-  options.jobs = jobs;
-  options.quiet = 1;
-  int argc = 1;
-  char name[] = "tarnek-ensemble";
-  char* args[] = {name, nullptr};
-  char** argv = args;
-  return RunEnsemble(options, &argc, &argv);
-}
-
 TEST(EnsembleMembers, RefusedAndCrashedMembersAreRecordedAndTheOthersGoOn) {
   const std::string dir = testing::TempDir() + "/tarnek_ensemble_members_" + std::to_string(getpid());
   std::system(("rm -rf " + dir).c_str());
@@ -63,7 +53,7 @@ TEST(EnsembleMembers, RefusedAndCrashedMembersAreRecordedAndTheOthersGoOn) {
         "5,50,56,63,0\n");       // no time step at all: every metric but the counts empty
   const std::string plan = Write(dir + "/plan.toml", "sampling = \"table\"\ntable = \"sets.csv\"\n");
   SetMemberTestHook(AbortOnMember3);
-  ASSERT_EQ(RunInProcess(plan, dir + "/out", 2), 0);
+  ASSERT_EQ(RunEnsembleInProcess(plan, dir + "/out", 2), 0);
   SetMemberTestHook(nullptr);
 
   const std::vector<std::string> rows = Lines(dir + "/out/members.csv");
@@ -82,7 +72,7 @@ TEST(EnsembleMembers, RefusedAndCrashedMembersAreRecordedAndTheOthersGoOn) {
   EXPECT_EQ(rows[6].substr(rows[6].find(",done")), ",done,,0,0,,,,,0,0,,0");
   // Two runs with one worker and with two give the same file.
   SetMemberTestHook(AbortOnMember3);
-  ASSERT_EQ(RunInProcess(plan, dir + "/one", 1), 0);
+  ASSERT_EQ(RunEnsembleInProcess(plan, dir + "/one", 1), 0);
   SetMemberTestHook(nullptr);
   EXPECT_EQ(Lines(dir + "/one/members.csv"), rows);
 }
@@ -97,9 +87,9 @@ TEST(EnsembleMembers, AnExistingEnsembleIsNotOverwrittenAndAnotherPlansIsNotResu
   const std::string second = Write(dir + "/b.toml",
                                    "members = 3\nseed = 2\n[parameters]\nminimum_ss = { min = 0.01, max = 0.03 }\n"
                                    "end_of_tms = [100000]\n");
-  ASSERT_EQ(RunInProcess(first, dir + "/out", 2), 0);
+  ASSERT_EQ(RunEnsembleInProcess(first, dir + "/out", 2), 0);
   MessageBoxRecorder boxes;
-  EXPECT_EQ(RunInProcess(first, dir + "/out", 2), 1);
+  EXPECT_EQ(RunEnsembleInProcess(first, dir + "/out", 2), 1);
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_NE(boxes.boxes()[0].text.find("exists already: run with --resume"), std::string::npos);
   boxes.clear();
@@ -119,6 +109,86 @@ TEST(EnsembleMembers, AnExistingEnsembleIsNotOverwrittenAndAnotherPlansIsNotResu
   options.planFile = first.c_str();
   EXPECT_EQ(RunEnsemble(options, &argc, &argv), 0);
   EXPECT_EQ(Lines(dir + "/out/members.csv"), before);
+}
+
+// The members the runners take, one id a line (the runners are forked
+// processes: they append to a file).
+std::string gRanFile;
+void RecordMemberRun(int64_t member) {
+  if (std::FILE* f = std::fopen(gRanFile.c_str(), "a")) {
+    std::fprintf(f, "%lld\n", static_cast<long long>(member));
+    std::fclose(f);
+  }
+}
+std::vector<int> MembersRun() {
+  std::vector<int> ids;
+  for (const std::string& line : Lines(gRanFile)) ids.push_back(std::stoi(line));
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+// What a machine that went down while rows were appended can leave in
+// members.csv: the last row cut short, zeros in place of a block that never
+// reached the disk (inside the file or past its last row). --resume trusts
+// only whole rows, runs the others' members again and ends with the file an
+// uninterrupted run writes.
+TEST(EnsembleMembers, ResumeDropsRowsThatACrashLeftTornAndRunsTheirMembersAgain) {
+  const std::string dir = testing::TempDir() + "/tarnek_ensemble_torn_" + std::to_string(getpid());
+  std::system(("rm -rf " + dir).c_str());
+  mkdir(dir.c_str(), 0777);
+  const std::string plan = Write(dir + "/plan.toml",
+                                 "members = 6\nseed = 5\n[parameters]\nminimum_ss = { min = 0.01, max = 0.03 }\n"
+                                 "amplitude_sl = { min = 2.0, max = 6.0 }\nend_of_tms = [100000]\n");
+  ASSERT_EQ(RunEnsembleInProcess(plan, dir + "/whole", 2), 0);
+  const std::vector<std::string> whole = Lines(dir + "/whole/members.csv");
+  ASSERT_EQ(whole.size(), 7u);
+  std::ifstream sensitivityIn(dir + "/whole/sensitivity.csv");
+  const std::string sensitivity((std::istreambuf_iterator<char>(sensitivityIn)), std::istreambuf_iterator<char>());
+  auto row = [&](int member) { return whole[static_cast<size_t>(member) + 1] + "\n"; };
+  const std::string zeros(300, '\0');
+
+  struct Case {
+    const char* what;
+    std::string text;            // members.csv as the crash left it
+    std::vector<int> rerun;      // the members the resume runs
+    const char* note;            // the warning's line list, "" for none
+  };
+  const Case cases[] = {
+      {"last row cut short", whole[0] + "\n" + row(3) + row(0) + row(1) + row(4).substr(0, 12), {2, 4, 5}, ""},
+      {"a block of zeros over the end of one row and the start of the next",
+       whole[0] + "\n" + row(0) + row(1).substr(0, 9) + zeros + row(2).substr(6) + row(3) + row(4) + row(5),
+       {1, 2}, "(line 3)"},
+      {"zeros past the last row", whole[0] + "\n" + row(5) + row(0) + row(2) + zeros, {1, 3, 4}, ""},
+      {"zeros in the last metric of one row and in the status of another, line ends kept",
+       whole[0] + "\n" + row(0).replace(row(0).size() - 3, 2, 2, '\0') + row(1) + row(2) +
+           row(3).replace(row(3).find(",done") + 3, 2, 2, '\0') + row(4),
+       {0, 3, 5}, "(lines 2, 5)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = dir + "/resumed";
+    std::system(("rm -rf " + out).c_str());
+    mkdir(out.c_str(), 0777);
+    Write(out + "/members.csv", c.text);
+    gRanFile = dir + "/ran.txt";
+    std::remove(gRanFile.c_str());
+    SetMemberTestHook(RecordMemberRun);
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(RunEnsembleInProcess(plan, out, 2, 1), 0);
+    SetMemberTestHook(nullptr);
+    EXPECT_EQ(MembersRun(), c.rerun);
+    EXPECT_EQ(Lines(out + "/members.csv"), whole);
+    std::ifstream in(out + "/sensitivity.csv");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), sensitivity);
+    if (*c.note) {
+      ASSERT_EQ(boxes.boxes().size(), 1u);
+      EXPECT_NE(boxes.boxes()[0].text.find(std::string("damaged rows left out ") + c.note), std::string::npos)
+          << boxes.boxes()[0].text;
+    } else {
+      EXPECT_TRUE(boxes.boxes().empty());
+    }
+  }
+  std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace
