@@ -23,3 +23,7 @@ int ReadTextLine(FILE* file, char* line, int maxChars);
 // A CSV field: quoted, its quotes doubled, when it holds a comma, a quote
 // or a line end.
 std::string CsvField(const std::string& text);
+
+// The whole content of a file, read quietly ("" when it cannot be read):
+// for small system files and the files a test reads back.
+std::string ReadWholeFile(const std::string& path);

@@ -109,53 +109,41 @@ void Release(void* block) {
     std::free(base);
 }
 
-// A frame array: a table of F row references into one block of F * N
-// elements (row f at f * N).
+// A table of `rows` references into one block of rows * width elements
+// (row r at r * width); the block starts at row 0, nullptr if it failed.
 template <typename T>
-int AllocateRows(T**& table, const char* tableItem, const char* rowItem) {
-  table = static_cast<T**>(Allocate(tableItem, gRows, sizeof(T*)));
+int AllocateTable(T**& table, size_t rows, size_t width, const char* tableItem, const char* blockItem) {
+  table = static_cast<T**>(Allocate(tableItem, rows, sizeof(T*)));
   if (!table) {
     ReportOutOfMemory(tableItem);
     return 0;
   }
-  T* block = static_cast<T*>(Allocate(rowItem, gRows * gNodes, sizeof(T)));
-  if (!block) {
-    ReportOutOfMemory(rowItem);
-    return 0;
-  }
-  for (size_t f = 0; f < gRows; ++f) table[f] = block + f * gNodes;
-  return 1;
-}
-
-template <typename T>
-void FreeRows(T**& table) {
-  if (!table) return;
-  Release(table[0]);  // the block starts at row 0 (nullptr if it failed)
-  Release(table);
-  table = nullptr;
-}
-
-// A node table whose entries point into one block of N * C doubles.
-int AllocateClassTable(double**& table, const char* tableItem, const char* blockItem) {
-  table = static_cast<double**>(Allocate(tableItem, gNodes, sizeof(double*)));
-  if (!table) {
-    ReportOutOfMemory(tableItem);
-    return 0;
-  }
-  double* block = static_cast<double*>(Allocate(blockItem, gNodes * gClasses, sizeof(double)));
+  T* block = static_cast<T*>(Allocate(blockItem, rows * width, sizeof(T)));
   if (!block) {
     ReportOutOfMemory(blockItem);
     return 0;
   }
-  for (size_t n = 0; n < gNodes; ++n) table[n] = block + n * gClasses;
+  for (size_t r = 0; r < rows; ++r) table[r] = block + r * width;
   return 1;
 }
 
-void FreeClassTable(double**& table) {
+template <typename T>
+void FreeTable(T**& table) {
   if (!table) return;
   Release(table[0]);
   Release(table);
   table = nullptr;
+}
+
+// A frame array: F rows of N elements.
+template <typename T>
+int AllocateRows(T**& table, const char* tableItem, const char* rowItem) {
+  return AllocateTable(table, gRows, gNodes, tableItem, rowItem);
+}
+
+// A node table: N rows of C doubles.
+int AllocateClassTable(double**& table, const char* tableItem, const char* blockItem) {
+  return AllocateTable(table, gNodes, gClasses, tableItem, blockItem);
 }
 
 // gThGrSz: the class vectors of all cells in one block.
@@ -435,21 +423,21 @@ void PopulateModelArrays(unsigned keepFree) {
 int ModelArraysPaged() { return gArraysAllocated && gThGrSz.block && IsMapped(gThGrSz.block) ? 1 : 0; }
 
 void FreeModelArrays() {
-  FreeRows(gStratFrame);
-  FreeRows(gFacies);
-  FreeRows(gPerm);
-  FreeRows(gPoro);
-  FreeRows(gMedian);
-  FreeRows(gSorting);
-  FreeRows(gErosionThickness);
+  FreeTable(gStratFrame);
+  FreeTable(gFacies);
+  FreeTable(gPerm);
+  FreeTable(gPoro);
+  FreeTable(gMedian);
+  FreeTable(gSorting);
+  FreeTable(gErosionThickness);
   FreeClassRows();
   FreeNodes(begintopo);
   FreeNodes(gVel);
   FreeNodes(gSedDetachAll);
-  FreeClassTable(gSedDetach);
+  FreeTable(gSedDetach);
   FreeNodes(gdH);
   FreeNodes(gTopo);
-  FreeClassTable(gSedFlux);
+  FreeTable(gSedFlux);
   FreeStepRecord();
 }
 

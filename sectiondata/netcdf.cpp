@@ -353,12 +353,8 @@ std::string NcReason(int status, int savedErrno) {
 }  // namespace
 
 int WriteSectionNetcdf(const char* path) {
-  if (!SectionDataAvailable()) return 0;
   AtomicSave save;
-  if (!BeginAtomicSavePath(save, path)) {
-    ReportSectionWriteFailure(kWhat, path, std::strerror(save.error));
-    return 0;
-  }
+  if (!BeginSectionSave(save, kWhat, path)) return 0;
   // The netCDF library defines the file and writes the small variables
   // while the first chunks of the large ones are compressed.
   NcFile nc;
@@ -389,9 +385,5 @@ int WriteSectionNetcdf(const char* path) {
     ReportSectionWriteFailure(kWhat, path, reason.c_str());
     return 0;
   }
-  if (!CommitAtomicSave(save)) {
-    ReportSectionWriteFailure(kWhat, path, std::strerror(save.error));
-    return 0;
-  }
-  return 1;
+  return CommitSectionSave(save, kWhat, path);
 }

@@ -359,6 +359,7 @@ TEST_F(ForcingDialogTest, WithTheSinesTheDialogShowsTheOscillationsAndTheirPlots
     ASSERT_GT(sea.x.size(), 100u);
     EXPECT_EQ(sea.x.front(), 0);
     EXPECT_EQ(sea.x.back(), 2000000);  // the run's span
+    // 241 samples put one on each crest; one beside it would be 0.17 m low.
     EXPECT_NEAR(Highest(sea), 5.0, 1e-3);
     EXPECT_EQ(sea.yReference, 0.0);    // the datum
     EXPECT_EQ(Text(dialog, 153), "-5 to 5 m");
@@ -373,7 +374,7 @@ TEST_F(ForcingDialogTest, ThePlotRedrawsWhenAFieldChanges) {
     HeadlessTypeText(dialog, 123, "2.5");
     const HeadlessPlotData amplitude = HeadlessDialogPlot(dialog, 151);
     EXPECT_GT(amplitude.revision, before);
-    EXPECT_NEAR(Highest(amplitude), 2.5, 1e-3);
+    EXPECT_NEAR(Highest(amplitude), 2.5, 1e-3);  // a sample on the crest, as above
     EXPECT_EQ(Text(dialog, 153), "-2.5 to 2.5 m");
     HeadlessTypeText(dialog, 108, "500000");  // the span follows the run time
     EXPECT_EQ(HeadlessDialogPlot(dialog, 151).x.back(), 500000);
@@ -659,35 +660,31 @@ TEST_F(SettingsDialogTest, AFailedOkKeepsTheOtherSettingsAndCancelThenCloses) {
   EXPECT_EQ(gView.gridDisplay, GridDisplay::NoGrid);
 }
 
-TEST_F(SettingsDialogTest, WithoutImportedWellsTheBoxStaysGreyAndStoresOff) {
-  gWellsImported = 0;
-  gView.plotImportedWells = 1;
-  RunDialog(kDisplaySettingsDialog, DisplaySettingsDialogProc, [](WindowHandle dialog, int) {
-    EXPECT_EQ(IsDialogButtonChecked(dialog, 133), Indeterminate);
-    SendDialogCommand(dialog, 133);
-    SendDialogCommand(dialog, 133);
-    EXPECT_EQ(IsDialogButtonChecked(dialog, 133), Indeterminate);
-    SendDialogCommand(dialog, IdOkButton);
-  });
-  EXPECT_EQ(gView.plotImportedWells, 0);
-}
-
-TEST_F(SettingsDialogTest, WithImportedWellsTheBoxIsAnOrdinaryCheckBox) {
-  gWellsImported = 1;
-  gView.plotImportedWells = 0;
-  RunDialog(kDisplaySettingsDialog, DisplaySettingsDialogProc, [](WindowHandle dialog, int) {
-    EXPECT_EQ(IsDialogButtonChecked(dialog, 133), Unchecked);
-    SendDialogCommand(dialog, 133);
-    EXPECT_EQ(IsDialogButtonChecked(dialog, 133), Checked);
-    SendDialogCommand(dialog, IdOkButton);
-  });
-  EXPECT_EQ(gView.plotImportedWells, 1);
-  RunDialog(kDisplaySettingsDialog, DisplaySettingsDialogProc, [](WindowHandle dialog, int) {
-    EXPECT_EQ(IsDialogButtonChecked(dialog, 133), Checked);
-    SendDialogCommand(dialog, 133);
-    SendDialogCommand(dialog, IdOkButton);
-  });
-  EXPECT_EQ(gView.plotImportedWells, 0);
+// The "imported wells" box (133): without imported wells it stays grey
+// whatever is clicked and OK stores off; with them it is an ordinary check
+// box whose state OK stores.
+TEST_F(SettingsDialogTest, TheImportedWellsBoxFollowsWhetherWellsWereImported) {
+  struct Case {
+    int imported, stored;  // gWellsImported and gView.plotImportedWells before
+    int shown, clicks, afterClicks, storedAfter;
+  };
+  const Case cases[] = {
+      {0, 1, Indeterminate, 2, Indeterminate, 0},
+      {1, 0, Unchecked, 1, Checked, 1},
+      {1, 1, Checked, 1, Unchecked, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("imported " + std::to_string(c.imported) + ", stored " + std::to_string(c.stored));
+    gWellsImported = c.imported;
+    gView.plotImportedWells = c.stored;
+    RunDialog(kDisplaySettingsDialog, DisplaySettingsDialogProc, [&c](WindowHandle dialog, int) {
+      EXPECT_EQ(IsDialogButtonChecked(dialog, 133), c.shown);
+      for (int k = 0; k < c.clicks; ++k) SendDialogCommand(dialog, 133);
+      EXPECT_EQ(IsDialogButtonChecked(dialog, 133), c.afterClicks);
+      SendDialogCommand(dialog, IdOkButton);
+    });
+    EXPECT_EQ(gView.plotImportedWells, c.storedAfter);
+  }
 }
 
 TEST_F(SettingsDialogTest, RadioGroupsExcludeWithinEachGroupAndTheLastCheckedWins) {
