@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -20,7 +21,10 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <mutex>
+#include <condition_variable>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ensemble/ensemble.h"
@@ -116,13 +120,57 @@ struct Progress {
   }
 };
 
+// members.csv reaches the disk at most a second after a row was appended:
+// a machine that goes down loses at most the last second's rows (a torn
+// last row is dropped by --resume). The sync runs on a thread of its own,
+// so that a slow or busy disk never holds up the hand-out of members.
+struct RowSync {
+  int fd = -1;
+  std::atomic<int> written{0};  // rows appended since the last sync
+  std::mutex mutex;
+  std::condition_variable stopChanged;
+  bool stop = false;
+  std::thread thread;
+};
+
+void SyncRows(RowSync& sync) {
+  if (sync.written.exchange(0)) fdatasync(sync.fd);
+}
+
+void StartRowSync(RowSync& sync, int fd) {
+  sync.fd = fd;
+  // The thread takes no interrupt: they wake the coordinator's poll.
+  sigset_t interrupts, previous;
+  sigemptyset(&interrupts);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, s);
+  pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
+  sync.thread = std::thread([&sync] {
+    std::unique_lock<std::mutex> lock(sync.mutex);
+    while (!sync.stopChanged.wait_for(lock, std::chrono::duration<double>(kSyncInterval), [&] { return sync.stop; }))
+      SyncRows(sync);
+  });
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Ends the thread and syncs what is left.
+void StopRowSync(RowSync& sync) {
+  if (!sync.thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(sync.mutex);
+    sync.stop = true;
+  }
+  sync.stopChanged.notify_all();
+  sync.thread.join();
+  SyncRows(sync);
+}
+
 struct Coordinator {
   const EnsemblePlan& plan;
   std::vector<WorkerSlot> slots;
   std::deque<int64_t> queue;
   std::map<int64_t, std::string> rows;
   int members = -1;  // members.csv, open for appending
-  double synced = 0;  // when members.csv was last synced to disk
+  RowSync sync;       // its periodic sync to disk
   int remote = 0;    // 1 when some slots are MPI ranks
   Progress progress;
 };
@@ -149,7 +197,7 @@ int Assign(Coordinator& c, WorkerSlot& slot) {
       return 0;
     }
   }
-  if (slot.rank < 0 && slot.member >= 0 && slot.next < 0 && c.queue.size() > c.slots.size()) {
+  if (slot.rank < 0 && slot.member >= 0 && slot.next < 0 && c.queue.size() > 2 * c.slots.size()) {
     slot.next = c.queue.front();
     c.queue.pop_front();
     if (!SendAssignment(slot, slot.next)) {  // the slot is gone: neither member will run
@@ -181,13 +229,7 @@ int AppendRow(Coordinator& c, int64_t member, const std::string& tail) {
   c.progress.Show(0);
   // One write per row with O_APPEND: the row reaches the file whole.
   if (write(c.members, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 0;
-  // On disk at most a second later: a machine that goes down loses at
-  // most the last second's rows (a torn last row is dropped by --resume).
-  const double now = Seconds();
-  if (now - c.synced >= kSyncInterval) {
-    fdatasync(c.members);
-    c.synced = now;
-  }
+  c.sync.written.store(1, std::memory_order_relaxed);
   return 1;
 }
 
@@ -290,18 +332,34 @@ int Step(Coordinator& c) {
   }
 }
 
-void StopSlots(Coordinator& c, int kill) {
+std::vector<WorkerSlot*> LocalSlots(Coordinator& c) {
   std::vector<WorkerSlot*> local;
-  for (WorkerSlot& slot : c.slots) {
-    if (slot.rank >= 0) {
+  for (WorkerSlot& slot : c.slots)
+    if (slot.rank < 0) local.push_back(&slot);
+  return local;
+}
+
+// Tells every slot that no member is coming (or kills the local ones); the
+// local runners end while the coordinator goes on. ReapSlots waits for them.
+void ReleaseSlots(Coordinator& c, int kill) {
+  for (WorkerSlot& slot : c.slots)
+    if (slot.rank >= 0 && slot.alive) {
       Message stop;
       stop.kind = MessageStop;
-      if (slot.alive) SendMpiMessage(slot.rank, stop);
-    } else {
-      local.push_back(&slot);
+      SendMpiMessage(slot.rank, stop);
     }
-  }
-  StopLocalSlots(local, kill);
+  std::vector<WorkerSlot*> local = LocalSlots(c);
+  ReleaseLocalSlots(local, kill);
+}
+
+void ReapSlots(Coordinator& c) {
+  std::vector<WorkerSlot*> local = LocalSlots(c);
+  ReapLocalSlots(local);
+}
+
+void StopSlots(Coordinator& c, int kill) {
+  ReleaseSlots(c, kill);
+  ReapSlots(c);
 }
 
 // The final files from the rows, sorted by member.
@@ -380,14 +438,10 @@ void StartProgress(Coordinator& c, const EnsembleOptions& options) {
   c.progress.terminal = !options.quiet && isatty(fileno(stderr));
 }
 
-int Coordinate(Coordinator& c, const EnsembleOptions& options) {
-  for (WorkerSlot& slot : c.slots)
-    if (slot.alive && !Assign(c, slot)) return Report("Cannot reach a worker");
-  while (Busy(c))
-    if (!Step(c)) break;
-  const int interrupted = gInterrupt;
-  StopSlots(c, interrupted);
-  fdatasync(c.members);
+// After the last member (or an interrupt): the final files, or what the
+// user needs to know to resume.
+int FinishSitting(Coordinator& c, const EnsembleOptions& options, int interrupted) {
+  StopRowSync(c.sync);
   close(c.members);
   c.progress.Show(1);
   if (interrupted) {
@@ -410,6 +464,20 @@ int Coordinate(Coordinator& c, const EnsembleOptions& options) {
                  static_cast<double>(c.progress.Count()) / std::max(seconds, 1e-9), options.outDir.c_str());
   }
   return 0;
+}
+
+int Coordinate(Coordinator& c, const EnsembleOptions& options) {
+  for (WorkerSlot& slot : c.slots)
+    if (slot.alive && !Assign(c, slot)) return Report("Cannot reach a worker");
+  StartRowSync(c.sync, c.members);
+  while (Busy(c))
+    if (!Step(c)) break;
+  const int interrupted = gInterrupt;
+  // The runners end while the final files are written.
+  ReleaseSlots(c, interrupted);
+  const int status = FinishSitting(c, options, interrupted);
+  ReapSlots(c);
+  return status;
 }
 
 int DefaultJobs() {
@@ -436,7 +504,7 @@ int RunEnsemble(const EnsembleOptions& options, int* argc, char*** argv) {
   gOutDir = options.outDir;
   CatchInterrupts();
 
-  Coordinator c{plan, {}, {}, {}, -1, 0, 0, {}};
+  Coordinator c{plan, {}, {}, {}, -1, {}, 0, {}};
   if (mpi) {
     // Each rank's slot is forked before MPI_Init: MPI never sees a fork.
     WorkerSlot local;

@@ -217,12 +217,15 @@ void KillLocalSlot(WorkerSlot& slot) {
   StopLocalSlot(slot);
 }
 
-void StopLocalSlots(std::vector<WorkerSlot*>& slots, int kill) {
+void ReleaseLocalSlots(std::vector<WorkerSlot*>& slots, int kill) {
   for (WorkerSlot* slot : slots) {
     if (slot->supervisor < 0) continue;
     if (kill) KillSlotProcesses(*slot);
-    close(slot->toWorker);
+    if (slot->toWorker >= 0) close(slot->toWorker);
     slot->toWorker = -1;
   }
+}
+
+void ReapLocalSlots(std::vector<WorkerSlot*>& slots) {
   for (WorkerSlot* slot : slots) StopLocalSlot(*slot);
 }

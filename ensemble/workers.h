@@ -54,9 +54,11 @@ int WriteMessage(int fd, const Message& message);
 void StopLocalSlot(WorkerSlot& slot);
 // Kills a local slot's processes at once (the coordinator is interrupted).
 void KillLocalSlot(WorkerSlot& slot);
-// Ends (or kills) many local slots at once: every runner is told first and
-// all of them wind down together, then each is reaped.
-void StopLocalSlots(std::vector<WorkerSlot*>& slots, int kill);
+// Ends (or kills) many local slots at once: every runner is told (its pipe
+// closed) or killed, and all of them wind down together while the caller
+// goes on; ReapLocalSlots then waits for each.
+void ReleaseLocalSlots(std::vector<WorkerSlot*>& slots, int kill);
+void ReapLocalSlots(std::vector<WorkerSlot*>& slots);
 
 // "signal 11 (Segmentation fault)"
 std::string DescribeSignal(int signal);
