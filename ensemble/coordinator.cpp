@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "ensemble/ensemble.h"
+#include "ensemble/finisher.h"
 #include "ensemble/member.h"
 #include "ensemble/metrics.h"
 #include "ensemble/mpi.h"
@@ -173,6 +174,7 @@ struct Coordinator {
   RowSync sync;       // its periodic sync to disk
   int remote = 0;    // 1 when some slots are MPI ranks
   Progress progress;
+  Finisher finisher;  // writes sensitivity.csv and the charts at the end
 };
 
 int SendAssignment(const WorkerSlot& slot, int64_t member) {
@@ -362,17 +364,13 @@ void StopSlots(Coordinator& c, int kill) {
   ReapSlots(c);
 }
 
-// The final files from the rows, sorted by member.
-int WriteFinalFiles(const EnsemblePlan& plan, const std::map<int64_t, std::string>& rows,
-                    const std::string& outDir) {
-  std::string text = MembersHeader(plan) + "\n";
-  for (const auto& [id, row] : rows) text += row + "\n";
+// The final files: members.csv sorted by member, then the sensitivities
+// and charts from it.
+int WriteFinalFiles(Coordinator& c, const std::string& outDir) {
+  std::string text = MembersHeader(c.plan) + "\n";
+  for (const auto& [id, row] : c.rows) text += row + "\n";
   if (!SaveTextFile(outDir + "/members.csv", text)) return 0;
-  InstallQtPictureSurface();
-  const DoneMembers done = CollectDoneMembers(plan, rows, gSample);
-  const auto table = SensitivityTable(plan, done);
-  if (!SaveTextFile(outDir + "/sensitivity.csv", SensitivityCsv(plan, table))) return 0;
-  return WriteEnsembleCharts(plan, done, table, outDir);
+  return RunFinisher(c.finisher, c.plan, gSample, outDir);
 }
 
 int MakeOutputFolder(const std::string& dir) {
@@ -455,7 +453,7 @@ int FinishSitting(Coordinator& c, const EnsembleOptions& options, int interrupte
   if (static_cast<int64_t>(c.rows.size()) < c.plan.members)
     return Report("no worker is left; " + std::to_string(c.rows.size()) + " of " +
                   std::to_string(c.plan.members) + " members ran; run again with --resume"), 1;
-  if (!WriteFinalFiles(c.plan, c.rows, options.outDir)) return 1;
+  if (!WriteFinalFiles(c, options.outDir)) return 1;
   if (!options.quiet) {
     const double seconds = Seconds() - c.progress.start;
     std::fprintf(stderr, "tarnek-ensemble: %lld members (%lld done, %lld refused, %lld failed) in %.1f s, %.1f members/s; %s\n",
@@ -468,7 +466,10 @@ int FinishSitting(Coordinator& c, const EnsembleOptions& options, int interrupte
 
 int Coordinate(Coordinator& c, const EnsembleOptions& options) {
   for (WorkerSlot& slot : c.slots)
-    if (slot.alive && !Assign(c, slot)) return Report("Cannot reach a worker");
+    if (slot.alive && !Assign(c, slot)) {
+      CancelFinisher(c.finisher);
+      return Report("Cannot reach a worker");
+    }
   StartRowSync(c.sync, c.members);
   while (Busy(c))
     if (!Step(c)) break;
@@ -476,6 +477,7 @@ int Coordinate(Coordinator& c, const EnsembleOptions& options) {
   // The runners end while the final files are written.
   ReleaseSlots(c, interrupted);
   const int status = FinishSitting(c, options, interrupted);
+  CancelFinisher(c.finisher);  // when the sitting did not get to the final files
   ReapSlots(c);
   return status;
 }
@@ -504,14 +506,16 @@ int RunEnsemble(const EnsembleOptions& options, int* argc, char*** argv) {
   gOutDir = options.outDir;
   CatchInterrupts();
 
-  Coordinator c{plan, {}, {}, {}, -1, {}, 0, {}};
+  Coordinator c{plan, {}, {}, {}, -1, {}, 0, {}, {}};
   if (mpi) {
-    // Each rank's slot is forked before MPI_Init: MPI never sees a fork.
+    // Each rank's slot (and rank 0's finisher) is forked before MPI_Init:
+    // MPI never sees a fork.
+    if (rank == 0) StartFinisher(c.finisher, plan, gSample, options.outDir);
     WorkerSlot local;
-    if (!StartLocalSlot(local, RunPlannedMember, StartRunner)) return 1;
+    if (!StartLocalSlot(local, RunPlannedMember, StartRunner)) return CancelFinisher(c.finisher), 1;
     int worldRank = 0, size = 1;
-    if (!StartMpi(argc, argv, &worldRank, &size)) return Report("MPI_Init failed"), 1;
-    if (worldRank != 0) return RelayMembers(local);
+    if (!StartMpi(argc, argv, &worldRank, &size)) return CancelFinisher(c.finisher), Report("MPI_Init failed"), 1;
+    if (worldRank != 0) return CancelFinisher(c.finisher), RelayMembers(local);
     c.remote = size > 1;
     c.slots.push_back(local);
     for (int r = 1; r < size; ++r) {
@@ -525,7 +529,7 @@ int RunEnsemble(const EnsembleOptions& options, int* argc, char*** argv) {
       StartProgress(c, options);
       status = Coordinate(c, options);
     }
-    else StopSlots(c, 1);
+    else StopSlots(c, 1), CancelFinisher(c.finisher);
     if (status >= 128) AbortMpi(status);
     FinishMpi();
     if (previous) SetMessageBoxHandler(previous);
@@ -533,6 +537,7 @@ int RunEnsemble(const EnsembleOptions& options, int* argc, char*** argv) {
   }
 
   if (!MakeOutputFolder(options.outDir) || !OpenMembersFile(c, options)) return 1;
+  StartFinisher(c.finisher, plan, gSample, options.outDir);
   StartProgress(c, options);
   int64_t jobs = options.jobs ? options.jobs : DefaultJobs();
   if (jobs > static_cast<int64_t>(c.queue.size())) jobs = static_cast<int64_t>(c.queue.size());
@@ -543,6 +548,7 @@ int RunEnsemble(const EnsembleOptions& options, int* argc, char*** argv) {
     if (!StartLocalSlot(slot, RunPlannedMember, StartRunner) || !Assign(c, slot)) {
       if (slot.alive && slot.supervisor >= 0) Report("Cannot reach a worker");
       StopSlots(c, 1);
+      CancelFinisher(c.finisher);
       close(c.members);
       return 1;
     }

@@ -43,6 +43,11 @@ using MemberRunner = std::string (*)(int64_t member);
 // Runs in the runner once after it is forked (loads the base).
 using RunnerStart = int (*)();
 
+// Forks a helper process of the coordinator: in its own process group,
+// ended with the coordinator, with every descriptor above stderr closed
+// but keepA and keepB. The child's 0, the child's pid, or -1 (errno set).
+pid_t ForkHelperProcess(int keepA, int keepB);
+
 // Forks a local slot. 1 on success, else 0 after a box.
 int StartLocalSlot(WorkerSlot& slot, MemberRunner run, RunnerStart start);
 // Sends a message to a local slot; 1 on success.
