@@ -198,8 +198,7 @@ int LoadAndRun(const BatchOptions& options, Outputs& outputs) {
 int RunBatch(const BatchOptions& options) {
   gQuiet = options.quiet;
   gBatchQuiet = options.quiet;
-  SetPropertyPass(ComputeColumnsProperties);
-  SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
+  InstallPropertyPasses();
   InstallQtPictureSurface();
   SetBatchStartupDefaults(options.width, options.height);
   Outputs outputs = ListOutputs(options);

@@ -18,8 +18,7 @@ namespace {
 void Defaults() {
   SetStartupModelDefaults();
   SetRunHooks(RunHooks{});
-  SetPropertyPass(ComputeColumnsProperties);
-  SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
+  InstallPropertyPasses();
 }
 
 double RunSeconds() {

@@ -18,6 +18,7 @@
 #include "ensemble/ensemble.h"
 #include "ensemble/member.h"
 #include "ensemble/plan.h"
+#include "tests/support/ensemble_run.h"
 #include "model/parallel.h"
 #include "model/runcontrol.h"
 #include "platform/msgbox.h"
@@ -49,18 +50,6 @@ double CpuSeconds(int who) {
          1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
-// The whole program in this process (the coordinator here, its workers forked).
-int RunInProcess(const std::string& plan, const std::string& out, int jobs) {
-  EnsembleOptions options;
-  options.planFile = plan.c_str();
-  options.outDir = out;
-  options.jobs = jobs;
-  options.quiet = 1;
-  int argc = 0;
-  char** argv = nullptr;
-  return RunEnsemble(options, &argc, &argv);
-}
-
 void BM_Ensemble(benchmark::State& state) {
   const std::string plan = DefaultPlan();
   const int jobs = static_cast<int>(state.range(0));
@@ -70,7 +59,7 @@ void BM_Ensemble(benchmark::State& state) {
     const std::string out = FreshOut();
     state.ResumeTiming();
     const double cpu = CpuSeconds(RUSAGE_CHILDREN);
-    if (RunInProcess(plan, out, jobs) != 0) state.SkipWithError("the ensemble failed");
+    if (RunEnsembleInProcess(plan, out, jobs) != 0) state.SkipWithError("the ensemble failed");
     workerCpu += CpuSeconds(RUSAGE_CHILDREN) - cpu;
   }
   const double members = static_cast<double>(kMembers) * static_cast<double>(state.iterations());
@@ -140,7 +129,7 @@ void BM_Coordinator(benchmark::State& state) {
       const std::string out = FreshOut();
       const auto start = std::chrono::steady_clock::now();
       const double cpu0 = CpuSeconds(RUSAGE_SELF);
-      if (RunInProcess(*plan, out, jobs) != 0) state.SkipWithError("the ensemble failed");
+      if (RunEnsembleInProcess(*plan, out, jobs) != 0) state.SkipWithError("the ensemble failed");
       own[k] = CpuSeconds(RUSAGE_SELF) - cpu0;
       seconds[k++] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }

@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -21,8 +22,24 @@ namespace {
 void Defaults() {
   SetStartupModelDefaults();
   SetRunHooks(RunHooks{});
-  SetPropertyPass(ComputeColumnsProperties);
-  SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
+  InstallPropertyPasses();
+}
+
+// Wall-clock seconds of a benchmark's timed loop, for counters that give
+// nanoseconds per cell or row as plain numbers.
+class LoopClock {
+ public:
+  LoopClock() : start_(std::chrono::steady_clock::now()) {}
+  double Seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
+
+double NanosecondsEach(double seconds, double items, benchmark::IterationCount iterations) {
+  return seconds * 1e9 / (items * static_cast<double>(iterations));
 }
 
 double PeakRssBytes() {
@@ -120,12 +137,14 @@ void BM_CellsTable(benchmark::State& state) {
   if (!PrepareTestAndRun()) state.SkipWithError("refused");
   const char* dir = std::getenv("TARNEK_BENCH_DIR");
   const std::string path = std::string(dir ? dir : "/tmp") + "/tarnek-bench-cells.csv";
-  for (auto _ : state)
+  double seconds = 0;
+  for (auto _ : state) {
+    const LoopClock clock;
     if (!WriteCellsTable(path.c_str())) state.SkipWithError("write failed");
+    seconds += clock.Seconds();
+  }
   const double rows = static_cast<double>(gParams.nframes) * (gParams.nx + 1);
-  state.counters["ns_per_row"] =
-      benchmark::Counter(rows * static_cast<double>(state.iterations()) * 1e-9,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_row"] = NanosecondsEach(seconds, rows, state.iterations());
   std::remove(path.c_str());
   FreeToDefaults();
 }
@@ -137,13 +156,15 @@ BENCHMARK(BM_CellsTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 // smallest grid that holds the wave base).
 void Scaling(benchmark::State& state, int nx, int frames) {
   SetGrid(nx, frames);
-  for (auto _ : state)
+  double seconds = 0;
+  for (auto _ : state) {
+    const LoopClock clock;
     if (!PrepareTestAndRun()) state.SkipWithError("refused");
+    seconds += clock.Seconds();
+  }
   const double cells = static_cast<double>(gParams.nframes) * (gParams.nx + 1);
   state.counters["cells"] = cells;
-  state.counters["ns_per_cell"] =
-      benchmark::Counter(cells * static_cast<double>(state.iterations()) * 1e-9,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_cell"] = NanosecondsEach(seconds, cells, state.iterations());
   FreeToDefaults();
 }
 void BM_ScalingFixedNodes(benchmark::State& state) {

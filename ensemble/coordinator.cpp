@@ -30,6 +30,7 @@
 #include "ensemble/ensemble.h"
 #include "ensemble/finisher.h"
 #include "ensemble/member.h"
+#include "files/textfile.h"
 #include "ensemble/metrics.h"
 #include "ensemble/mpi.h"
 #include "ensemble/plan.h"

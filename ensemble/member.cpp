@@ -23,6 +23,7 @@
 #include "batch/batch.h"
 #include "display/view.h"
 #include "files/atomicsave.h"
+#include "files/textfile.h"
 #include "flow/flowrun.h"
 #include "model/curves.h"
 #include "ensemble/metrics.h"
@@ -212,16 +213,6 @@ std::string FormatNumber(double value) {
   }
   const auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
-}
-
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
 }
 
 std::string RunMember(const EnsemblePlan& plan, int64_t member, const std::vector<double>& values,

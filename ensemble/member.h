@@ -24,8 +24,6 @@ std::string MemberFolder(const std::string& outDir, int64_t member);
 // A number as members.csv writes it: the shortest text that reads back to
 // the same double; "" for NaN.
 std::string FormatNumber(double value);
-// A CSV field, quoted when it holds a comma, a quote or a line end.
-std::string CsvField(const std::string& text);
 
 // Writes the parameters in force as a parameter file that tarnek-batch
 // --params reads back to the same values (every number exact). 1 on success.

@@ -14,6 +14,7 @@
 #include "ensemble/charts.h"
 #include "files/atomicsave.h"
 #include "ensemble/member.h"
+#include "files/textfile.h"
 #include "ensemble/metrics.h"
 #include "platform/msgbox.h"
 

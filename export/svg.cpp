@@ -50,7 +50,7 @@ std::string XmlText(const char* text) {
 
 }  // namespace
 
-class SvgSurface final : public DrawSurface {
+class SvgSurface final : public KeptSelection<DrawSurface> {
  public:
   SvgSurface(FILE* file, int width, int height) : file_(file) {
     std::fprintf(file_,
@@ -66,16 +66,6 @@ class SvgSurface final : public DrawSurface {
     int written = std::fflush(file_) == 0 && !std::ferror(file_);
     if (std::fclose(file_) != 0) written = 0;
     return written;
-  }
-
-  void SelectBrush(const Brush& brush) override { brush_ = brush; }
-  void SelectPen(const Pen& pen) override { pen_ = pen; }
-  void SelectFont(const Font& font) override { font_ = font; }
-  void SetTextAlign(int flags) override { align_ = flags; }
-  void SetTextColour(Colour colour) override { textColour_ = colour; }
-  void SetBackground(Colour colour, int opaque) override {
-    background_ = colour;
-    opaque_ = opaque;
   }
 
   void Polygon(const PointI* points, int count) override {
@@ -221,13 +211,6 @@ class SvgSurface final : public DrawSurface {
   }
 
   FILE* file_;
-  Brush brush_{BrushSolid, MakeRgb(255, 255, 255)};
-  Pen pen_{PenSolid, 1, MakeRgb(0, 0, 0)};
-  Font font_{"Arial", 12};
-  int align_ = AlignLeft | AlignTop;
-  Colour textColour_ = MakeRgb(0, 0, 0);
-  Colour background_ = MakeRgb(255, 255, 255);
-  int opaque_ = 1;
   int x_ = 0, y_ = 0;
   std::string path_;  // the open chain of lines, "" when none
   Pen pathPen_{PenSolid, 1, 0};

@@ -2,6 +2,7 @@
 // "WARNING" boxes every file operation shows when that fails.
 #pragma once
 #include <cstdio>
+#include <string>
 
 #include "files/atomicsave.h"
 
@@ -18,3 +19,11 @@ int CloseWrittenTextFile(AtomicSave& save);
 // line, as fgets does with a buffer of maxChars + 1. 0 at the end of the
 // file, the buffer then unchanged.
 int ReadTextLine(FILE* file, char* line, int maxChars);
+
+// A CSV field: quoted, its quotes doubled, when it holds a comma, a quote
+// or a line end.
+std::string CsvField(const std::string& text);
+
+// The whole content of a file, read quietly ("" when it cannot be read):
+// for small system files and the files a test reads back.
+std::string ReadWholeFile(const std::string& path);

@@ -52,17 +52,6 @@ int WriteText(const char* path, const std::string& text) {
   return CloseWrittenTextFile(save);
 }
 
-// A CSV field: quoted when it holds a comma, a quote or a line end.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 }  // namespace
 
 void ComputeFlowFigures(FlowResult* r) {

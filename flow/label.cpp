@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "flow/flowrun.h"
+#include "model/parameters.h"
 
 namespace {
 
@@ -25,19 +26,9 @@ void Compare(std::vector<std::string>& out, const char* name, double run, double
 std::vector<std::string> FlowParameterDifferences(const ModelParameters& run,
                                                   const ModelParameters& reference) {
   std::vector<std::string> d;
-  Compare(d, "nx", run.nx, reference.nx);
-  Compare(d, "dx", run.dx, reference.dx);
-  Compare(d, "end_of_tms", run.end_of_tms, reference.end_of_tms);
-  Compare(d, "dt", run.dt, reference.dt);
-  Compare(d, "dy", run.dy, reference.dy);
-  Compare(d, "h0", run.h0, reference.h0);
-  Compare(d, "wavelength_sl", run.wavelength_sl, reference.wavelength_sl);
-  Compare(d, "phase_sl", run.phase_sl, reference.phase_sl);
-  Compare(d, "amplitude_sl", run.amplitude_sl, reference.amplitude_sl);
-  Compare(d, "wavelength_ss", run.wavelength_ss, reference.wavelength_ss);
-  Compare(d, "phase_ss", run.phase_ss, reference.phase_ss);
-  Compare(d, "amplitude_ss", run.amplitude_ss, reference.amplitude_ss);
-  Compare(d, "minimum_ss", run.minimum_ss, reference.minimum_ss);
+  ForEachEditableField([&](const char* name, auto, auto field) {
+    Compare(d, name, run.*field, reference.*field);
+  });
   const int16_t* w = run.wellpositions;
   const int16_t* r = reference.wellpositions;
   if (w[0] != r[0] || w[1] != r[1] || w[2] != r[2])

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "files/textfile.h"
+
 namespace {
 
 MemoryRoom gTestRoom;
@@ -23,17 +25,6 @@ std::string ReadLine(const std::string& path) {
   return line;
 }
 
-std::string ReadAll(const char* path) {
-  std::string text;
-  FILE* file = std::fopen(path, "r");
-  if (!file) return text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  std::fclose(file);
-  return text;
-}
-
 // A "key:   value kB" field of a /proc text, in bytes; 0 when absent.
 double ProcField(const char* text, const char* key) {
   const char* at = std::strstr(text, key);
@@ -45,7 +36,7 @@ double ProcField(const char* text, const char* key) {
 double AddressSpaceRoom() {
   struct rlimit limit;
   if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
-  std::string status = ReadAll("/proc/self/status");
+  std::string status = ReadWholeFile("/proc/self/status");
   double used = ProcField(status.c_str(), "VmSize:");
   double room = static_cast<double>(limit.rlim_cur) - used;
   return room > 1 ? room : 1;
@@ -53,7 +44,7 @@ double AddressSpaceRoom() {
 
 // The room under this process's cgroup limit (v2, else v1).
 double CgroupRoom() {
-  std::string cgroups = ReadAll("/proc/self/cgroup");
+  std::string cgroups = ReadWholeFile("/proc/self/cgroup");
   size_t v2 = cgroups.find("0::");
   if (v2 != std::string::npos) {
     size_t end = cgroups.find('\n', v2);
@@ -88,7 +79,7 @@ double CgroupRoomOf(const char* maxText, const char* currentText) {
 MemoryRoom AvailableMemory() {
   if (gTestRoom.bytes > 0) return gTestRoom;
   MemoryRoom room;
-  Consider(room, MemAvailableOf(ReadAll("/proc/meminfo").c_str()), "MemAvailable");
+  Consider(room, MemAvailableOf(ReadWholeFile("/proc/meminfo").c_str()), "MemAvailable");
   Consider(room, AddressSpaceRoom(), "RLIMIT_AS");
   Consider(room, CgroupRoom(), "cgroup memory.max");
   return room;

@@ -50,28 +50,13 @@ int SeaLevelIsFinite() {
 }  // namespace
 
 EditableParameters EditableFromModel() {
-  const ModelParameters& p = gParams;
-  return EditableParameters{p.nx,           p.dx,           p.end_of_tms,    p.dt,
-                            p.dy,           p.h0,           p.wavelength_sl, p.phase_sl,
-                            p.amplitude_sl, p.wavelength_ss, p.phase_ss,     p.amplitude_ss,
-                            p.minimum_ss};
+  EditableParameters edit{};
+  ForEachEditableField([&edit](const char*, auto field, auto model) { edit.*field = gParams.*model; });
+  return edit;
 }
 
 void ApplyEditable(const EditableParameters& edit) {
-  ModelParameters& p = gParams;
-  p.nx = edit.nx;
-  p.dx = edit.dx;
-  p.end_of_tms = edit.end_of_tms;
-  p.dt = edit.dt;
-  p.dy = edit.dy;
-  p.h0 = edit.h0;
-  p.wavelength_sl = edit.wavelength_sl;
-  p.phase_sl = edit.phase_sl;
-  p.amplitude_sl = edit.amplitude_sl;
-  p.wavelength_ss = edit.wavelength_ss;
-  p.phase_ss = edit.phase_ss;
-  p.amplitude_ss = edit.amplitude_ss;
-  p.minimum_ss = edit.minimum_ss;
+  ForEachEditableField([&edit](const char*, auto field, auto model) { gParams.*model = edit.*field; });
 }
 
 void SetModelDefaults() {

@@ -59,6 +59,25 @@ extern int16_t nGrSz;                         // number of grain-size classes, 5
 extern double gGrSz[kMaxGrainClasses];        // class diameters, micrometres, coarsest first
 extern double transportLength[kMaxGrainClasses];  // m, per class; set at the start of every run
 
+// The editable fields as they stand in both records, in record order:
+// f(name, &EditableParameters::field, &ModelParameters::field) for each.
+template <typename F>
+void ForEachEditableField(F&& f) {
+  f("nx", &EditableParameters::nx, &ModelParameters::nx);
+  f("dx", &EditableParameters::dx, &ModelParameters::dx);
+  f("end_of_tms", &EditableParameters::end_of_tms, &ModelParameters::end_of_tms);
+  f("dt", &EditableParameters::dt, &ModelParameters::dt);
+  f("dy", &EditableParameters::dy, &ModelParameters::dy);
+  f("h0", &EditableParameters::h0, &ModelParameters::h0);
+  f("wavelength_sl", &EditableParameters::wavelength_sl, &ModelParameters::wavelength_sl);
+  f("phase_sl", &EditableParameters::phase_sl, &ModelParameters::phase_sl);
+  f("amplitude_sl", &EditableParameters::amplitude_sl, &ModelParameters::amplitude_sl);
+  f("wavelength_ss", &EditableParameters::wavelength_ss, &ModelParameters::wavelength_ss);
+  f("phase_ss", &EditableParameters::phase_ss, &ModelParameters::phase_ss);
+  f("amplitude_ss", &EditableParameters::amplitude_ss, &ModelParameters::amplitude_ss);
+  f("minimum_ss", &EditableParameters::minimum_ss, &ModelParameters::minimum_ss);
+}
+
 EditableParameters EditableFromModel();
 void ApplyEditable(const EditableParameters& edit);
 

@@ -112,7 +112,9 @@ void CountWorker(int change) {
 // thread one of them; every worker passes a safe point before each block,
 // and each block holds gModelLock shared (the lock prefers readers, so a
 // redraw that wants it exclusively may wait while the workers keep taking
-// it, at most until the pass ends). 0 when the run was stopped.
+// it, at most until the pass ends). Each worker counts itself while it
+// works; the run thread's own count is dropped meanwhile, since waiting for
+// helpers is no work a pause need wait for. 0 when the run was stopped.
 int WorkOnBlocks(int blocks, unsigned threads, const std::function<void(int)>& doBlock) {
   if (threads > static_cast<unsigned>(blocks)) threads = static_cast<unsigned>(blocks);
   if (threads < 1) threads = 1;
@@ -127,25 +129,17 @@ int WorkOnBlocks(int blocks, unsigned threads, const std::function<void(int)>& d
     }
   };
 
-  std::vector<std::thread> helpers(threads);
-  unsigned started = 0;
-  for (unsigned h = 1; h < threads; ++h) {
-    CountWorker(+1);
-    try {
-      helpers[started] = std::thread([&] {
-        work();
-        CountWorker(-1);
-      });
-      ++started;
-    } catch (...) {  // no thread to be had: the others do the work
+  if (threads == 1) {
+    work();
+  } else {
+    CountWorker(-1);
+    RunParts(threads, [&](unsigned) {
+      CountWorker(+1);
+      work();
       CountWorker(-1);
-      break;
-    }
+    });
+    CountWorker(+1);
   }
-  work();
-  CountWorker(-1);  // waiting for helpers is no work a pause need wait for
-  for (unsigned h = 0; h < started; ++h) helpers[h].join();
-  CountWorker(+1);
   std::lock_guard<std::mutex> lock(gControlMutex);
   return gStopRequested || gStopSignal.load() ? 0 : 1;
 }
@@ -163,16 +157,21 @@ int ComputeSectionProperties() {
       static_cast<double>(frames) * nodes >= kParallelCells ? WorkerThreads() : 1;
 
   if (gRowPass && gEmptyCellsPass) {
-    constexpr int kBlockCells = 4096;  // cells per block of the first pass, about
-    const int rowsPerBlock = std::max(1, kBlockCells / nodes);
+    // Blocks of about 4096 cells, or smaller so that every thread gets some
+    // four of them.
+    constexpr int kBlockCells = 4096;
+    const int rowsPerBlock =
+        std::max(1, std::min(kBlockCells / nodes, frames / static_cast<int>(4 * threads)));
     const int rowBlocks = (frames + rowsPerBlock - 1) / rowsPerBlock;
     if (!WorkOnBlocks(rowBlocks, threads, [&](int block) {
           const int first = block * rowsPerBlock;
           gRowPass(first, std::min(first + rowsPerBlock, frames));
         }))
       return 0;
-    // The second pass only copies: about a million cells a block.
-    const int columnsPerBlock = std::max(1, (1 << 20) / std::max(frames, 1));
+    // The second pass only copies: at most about a million cells a block,
+    // some four blocks a thread, and at least 64 columns (whole cache lines).
+    const int columnsPerBlock = std::max(
+        64, std::min((1 << 20) / std::max(frames, 1), nodes / static_cast<int>(4 * threads)));
     const int columnBlocks = (nodes + columnsPerBlock - 1) / columnsPerBlock;
     return WorkOnBlocks(columnBlocks, threads, [&](int block) {
       const int first = block * columnsPerBlock;

@@ -30,6 +30,7 @@
 #include "model/runcontrol.h"
 #include "model/curves.h"
 #include "model/steprecord.h"
+#include "model/timestep.h"
 #include "platform/msgbox.h"
 
 std::shared_mutex gModelLock;
@@ -106,53 +107,41 @@ void Release(void* block) {
     std::free(base);
 }
 
-// A frame array: a table of F row references into one block of F * N
-// elements (row f at f * N).
+// A table of `rows` references into one block of rows * width elements
+// (row r at r * width); the block starts at row 0, nullptr if it failed.
 template <typename T>
-int AllocateRows(T**& table, const char* tableItem, const char* rowItem) {
-  table = static_cast<T**>(Allocate(tableItem, gRows, sizeof(T*)));
+int AllocateTable(T**& table, size_t rows, size_t width, const char* tableItem, const char* blockItem) {
+  table = static_cast<T**>(Allocate(tableItem, rows, sizeof(T*)));
   if (!table) {
     ReportOutOfMemory(tableItem);
     return 0;
   }
-  T* block = static_cast<T*>(Allocate(rowItem, gRows * gNodes, sizeof(T)));
-  if (!block) {
-    ReportOutOfMemory(rowItem);
-    return 0;
-  }
-  for (size_t f = 0; f < gRows; ++f) table[f] = block + f * gNodes;
-  return 1;
-}
-
-template <typename T>
-void FreeRows(T**& table) {
-  if (!table) return;
-  Release(table[0]);  // the block starts at row 0 (nullptr if it failed)
-  Release(table);
-  table = nullptr;
-}
-
-// A node table whose entries point into one block of N * C doubles.
-int AllocateClassTable(double**& table, const char* tableItem, const char* blockItem) {
-  table = static_cast<double**>(Allocate(tableItem, gNodes, sizeof(double*)));
-  if (!table) {
-    ReportOutOfMemory(tableItem);
-    return 0;
-  }
-  double* block = static_cast<double*>(Allocate(blockItem, gNodes * gClasses, sizeof(double)));
+  T* block = static_cast<T*>(Allocate(blockItem, rows * width, sizeof(T)));
   if (!block) {
     ReportOutOfMemory(blockItem);
     return 0;
   }
-  for (size_t n = 0; n < gNodes; ++n) table[n] = block + n * gClasses;
+  for (size_t r = 0; r < rows; ++r) table[r] = block + r * width;
   return 1;
 }
 
-void FreeClassTable(double**& table) {
+template <typename T>
+void FreeTable(T**& table) {
   if (!table) return;
   Release(table[0]);
   Release(table);
   table = nullptr;
+}
+
+// A frame array: F rows of N elements.
+template <typename T>
+int AllocateRows(T**& table, const char* tableItem, const char* rowItem) {
+  return AllocateTable(table, gRows, gNodes, tableItem, rowItem);
+}
+
+// A node table: N rows of C doubles.
+int AllocateClassTable(double**& table, const char* tableItem, const char* blockItem) {
+  return AllocateTable(table, gNodes, gClasses, tableItem, blockItem);
 }
 
 // gThGrSz: the class vectors of all cells in one block.
@@ -271,6 +260,22 @@ bool IsMapped(const void* block) {
 
 enum class PageWork { Clear, Populate };
 
+// Blocks that are not mapped on their own, cleared with memset in pieces
+// of 256 KiB shared among the cores, at least 1 MiB a thread.
+void ClearSmallBlocks(const Block* blocks, int count) {
+  constexpr size_t kPiece = size_t{1} << 18;
+  size_t pieces = 0;
+  for (int b = 0; b < count; ++b) pieces += (blocks[b].bytes + kPiece - 1) / kPiece;
+  ParallelFor(pieces, 4, [&](size_t from, size_t to) {
+    size_t piece = 0;
+    for (int b = 0; b < count && piece < to; ++b) {
+      char* data = static_cast<char*>(blocks[b].data);
+      for (size_t at = 0; at < blocks[b].bytes && piece < to; at += kPiece, ++piece)
+        if (piece >= from) std::memset(data + at, 0, std::min(kPiece, blocks[b].bytes - at));
+    }
+  });
+}
+
 // Clear: the block reads as zero afterwards. Its whole huge-page pieces go
 // back to the system, which gives zero pages again on the next touch; the
 // rest (the pieces at the ends, one of them shared with the block's
@@ -285,10 +290,12 @@ void PageBlocks(int first, PageWork work) {
     uintptr_t begin, end, base;  // the block's bytes; base: the piece grid's start
   } ranges[kMaxBlocks];
   size_t pieces = 0;
+  Block small[kMaxBlocks];
+  int smallCount = 0;
   for (int b = first; b < count; ++b) {
     char* data = static_cast<char*>(blocks[b].data);
     if (!IsMapped(data)) {
-      if (work == PageWork::Clear) std::memset(data, 0, blocks[b].bytes);
+      if (work == PageWork::Clear) small[smallCount++] = blocks[b];
       ranges[b] = Range{0, 0, 0};
       continue;
     }
@@ -297,6 +304,7 @@ void PageBlocks(int first, PageWork work) {
     ranges[b] = Range{begin, end, base};
     pieces += (end - base + kChunk - 1) / kChunk;
   }
+  ClearSmallBlocks(small, smallCount);
   ParallelFor(pieces, 4, [&](size_t from, size_t to) {
     size_t piece = 0;
     for (int b = first; b < count && piece < to; ++b) {
@@ -404,21 +412,21 @@ void PopulateModelArrays() {
 }
 
 void FreeModelArrays() {
-  FreeRows(gStratFrame);
-  FreeRows(gFacies);
-  FreeRows(gPerm);
-  FreeRows(gPoro);
-  FreeRows(gMedian);
-  FreeRows(gSorting);
-  FreeRows(gErosionThickness);
+  FreeTable(gStratFrame);
+  FreeTable(gFacies);
+  FreeTable(gPerm);
+  FreeTable(gPoro);
+  FreeTable(gMedian);
+  FreeTable(gSorting);
+  FreeTable(gErosionThickness);
   FreeClassRows();
   FreeNodes(begintopo);
   FreeNodes(gVel);
   FreeNodes(gSedDetachAll);
-  FreeClassTable(gSedDetach);
+  FreeTable(gSedDetach);
   FreeNodes(gdH);
   FreeNodes(gTopo);
-  FreeClassTable(gSedFlux);
+  FreeTable(gSedFlux);
   FreeStepRecord();
 }
 
@@ -452,6 +460,7 @@ int PrepareRun() {
     return 0;
   }
   gArraysAllocated = 1;
+  ForgetClearedRows();
 
   // Initial topography: a straight slope falling seaward by dy per node.
   gTopo[0] = p.h0;

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "model/curves.h"
 #include "model/parameters.h"
@@ -77,10 +78,32 @@ double BypassFactor(double z) {
   return Power(kBypassBase, exponent) + 1;
 }
 
+// Rows bottom .. top of a column that erosion emptied and nothing has
+// written since: every class and the thickness +0, the facies eroded. A
+// scan adds +0 for each, which changes no sum, and clearing them again
+// writes what is there; so both pass over them. Only the topmost such run
+// of a column is kept (top -1: none). They hold for step gClearedStep + 1.
+struct ClearedRows {
+  int bottom, top;
+};
+std::vector<ClearedRows> gCleared;
+int gClearedStep = -1;
+
+void KeepClearedRowsFor(int16_t j, int nodes) {
+  if (j == gClearedStep + 1 && gCleared.size() == static_cast<size_t>(nodes)) {
+    gClearedStep = j;
+    return;
+  }
+  gCleared.assign(static_cast<size_t>(nodes), ClearedRows{0, -1});
+  gClearedStep = j;
+}
+
 // Shoreface erosion at node n: erode depth E = dt * gSedDetachAll[n] back
 // through the layers below row j; the classes set free become gSedDetach[n].
+// K: the number of classes when fixed at compile time (5, the usual), else 0.
+template <int K>
 void ErodeNode(int16_t j, int n) {
-  const int C = nGrSz;
+  const int C = K > 0 ? K : nGrSz;
   const double dt = gParams.dt;
   double A[kMaxGrainClasses];
   for (int c = 0; c < C; ++c) A[c] = 0;
@@ -96,8 +119,12 @@ void ErodeNode(int16_t j, int n) {
   }
 
   // Scan down until the layers touched hold at least E (or layer 0 is reached).
+  // A layer holding something ends the scan, never an emptied one, so the
+  // partly cut layer lies outside the cleared rows (which start at row 1).
+  ClearedRows& cleared = gCleared[static_cast<size_t>(n)];
   int l = 1;
   while (E > cum) {
+    if (j - l == cleared.top) l = j - cleared.bottom + 1;  // past rows adding +0
     const double* classes = gThGrSz[j - l][n];
     for (int c = 0; c < C; ++c) {
       A[c] = A[c] + classes[c];
@@ -124,6 +151,10 @@ void ErodeNode(int16_t j, int n) {
   }
 
   for (int m = 0; m < k; ++m) {
+    if (j - m == cleared.top) {
+      m = j - cleared.bottom;  // already cleared
+      continue;
+    }
     gErosionThickness[j - m][n] = 0;
     gFacies[j - m][n] = FaciesEroded;
     for (int c = 0; c < C; ++c) gThGrSz[j - m][n][c] = 0;
@@ -134,6 +165,9 @@ void ErodeNode(int16_t j, int n) {
 
   for (int c = 0; c < C; ++c) gSedDetach[n][c] = (A[c] - rest[c]) / dt;
   gdH[n] = -eroded;
+  // Rows j - k + 1 .. j - 1 are cleared now (row j takes this step's
+  // deposit); with k = 1 the run below the cut layer is untouched.
+  if (k >= 2) cleared = ClearedRows{j - k + 1, j - 1};
 }
 
 size_t Index(int n, int C) { return static_cast<size_t>(n) * static_cast<size_t>(C); }
@@ -196,6 +230,18 @@ void CarrySeaward5(double* flux, int S, int nx, double dx) {
   }
 }
 
+// Each class's budget B_c = sum of dx * detached_n,c over nodes S .. W, in
+// node order; the classes are summed side by side.
+template <int K>
+void SumBudget(double* B, const double* detach, int S, int W, int C, double dx) {
+  const int classes = K > 0 ? K : C;
+  for (int c = 0; c < classes; ++c) B[c] = 0;
+  for (int n = S; n <= W; ++n) {
+    const double* cell = detach + Index(n, classes);
+    for (int c = 0; c < classes; ++c) B[c] = B[c] + dx * cell[c];
+  }
+}
+
 // The deposited thickness of each node S .. nx: the sum of its classes, in
 // class order, onto what the node holds.
 template <int K>
@@ -235,6 +281,8 @@ void UpdateTopography(double* __restrict dH, double* __restrict topo,
 
 }  // namespace
 
+void ForgetClearedRows() { gClearedStep = -1; }
+
 int SkipBelow(const double* topo, int n, int lowest, double level) {
   auto below = [&](int k) { return static_cast<int>(topo[k] < level); };
   while (n - 3 >= lowest && (below(n) & below(n - 1) & below(n - 2) & below(n - 3)) != 0) n -= 4;
@@ -265,6 +313,7 @@ void AdvanceTimeStep(int16_t j) {
   double* detach = gSedDetach[0];
   double* layer = gThGrSz[j][0];
   double* thickness = gErosionThickness[j];
+  KeepClearedRowsFor(j, nx + 1);
 
   // 1. Reset of the node work arrays.
   for (int n = 0; n <= nx; ++n) {
@@ -315,7 +364,10 @@ void AdvanceTimeStep(int16_t j) {
   // 7. Shoreface erosion. Seaward of the wave base the erosion factor is 0,
   // so nothing erodes there: no class is set free, layer j starts empty and
   // the topography does not drop (gSedDetachAll and gdH keep the reset's 0).
-  for (int n = S; n <= W; ++n) ErodeNode(j, n);
+  if (C == 5)
+    for (int n = S; n <= W; ++n) ErodeNode<5>(j, n);
+  else
+    for (int n = S; n <= W; ++n) ErodeNode<0>(j, n);
   const int calm = W + 1 > S ? W + 1 : S;  // first node that does not erode
   std::fill(detach + Index(calm, C), detach + Index(nx + 1, C), 0.0);
   std::fill(thickness + calm, thickness + nx + 1, 0.0);
@@ -323,10 +375,10 @@ void AdvanceTimeStep(int16_t j) {
   // 8. Sediment budget of the eroded shoreface (the calm nodes would add
   // dx * 0 = +0 each, which leaves every sum as it is).
   double B[kMaxGrainClasses];
-  for (int c = 0; c < C; ++c) {
-    B[c] = 0;
-    for (int n = S; n <= W; ++n) B[c] = B[c] + dx * detach[Index(n, C) + static_cast<size_t>(c)];
-  }
+  if (C == 5)
+    SumBudget<5>(B, detach, S, W, C, dx);
+  else
+    SumBudget<0>(B, detach, S, W, C, dx);
 
   // 9. External supply (sine or supply curve), the same share for every class.
   double s[kMaxGrainClasses];

@@ -12,6 +12,10 @@ extern double gSupply;         // m^2 per time unit, supply added in the step (s
 // Builds time line j (1 .. nframes - 1); gTimePassed must hold j * dt.
 void AdvanceTimeStep(int16_t j);
 
+// A new preparation: the time step forgets what it knew of emptied layers
+// (it also does so itself when a step does not follow the one before).
+void ForgetClearedRows();
+
 // Starting at nx and going landward, the first node whose gTopo is at or
 // above level, not landward of lowest - 1; clamped to 1 .. nx - 1.
 int16_t FindWavebaseNode(double level, int16_t lowest);

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "files/textfile.h"
 #include "params/curvefile.h"
@@ -34,10 +36,6 @@ int InsideGrid(int16_t node) { return node >= 0 && node < gParams.nx; }
 
 int InsideSupplyRange(double value) { return value >= 0.0 && value <= 0.1; }
 
-// One value line: 1 when it parsed and passed its check, else 0 after the
-// load error. Each reader stores only after all its checks passed.
-using ValueReader = int (*)(const char* line, int lineNumber);
-
 // A "%d" field, and a "%ld" field stored in 32 bits: both take a 32-bit
 // value, and a number beyond it is refused like one that does not parse.
 int ReadInt(const char* line, int lineNumber, const char* label, int* value) {
@@ -50,46 +48,15 @@ int ReadInt(const char* line, int lineNumber, const char* label, int* value) {
   return 0;
 }
 
-int ReadLong(const char* line, int lineNumber, const char* label, int32_t* destination) {
-  int value = 0;
-  if (!ReadInt(line, lineNumber, label, &value)) return 0;
-  *destination = value;
-  return 1;
-}
-
 int ReadDouble(const char* line, int lineNumber, const char* label, double* value) {
   if (std::sscanf(line, "%lg", value) >= 1) return 1;
   ShowLoadError(line, lineNumber, label);
   return 0;
 }
 
-int ReadNodeCount(const char* line, int n) {
-  int value = 0;
-  if (!ReadInt(line, n, "Number of x nodes", &value)) return 0;
-  gEditParams.nx = value;
-  return 1;
-}
-
-int ReadNodeDistance(const char* line, int n) {
-  int value = 0;
-  if (!ReadInt(line, n, "x node distance", &value)) return 0;
-  gEditParams.dx = value;
-  return 1;
-}
-
-int ReadInitialHeight(const char* line, int n) {
-  return ReadDouble(line, n, "initial height topography", &gEditParams.h0);
-}
-
-int ReadRelief(const char* line, int n) { return ReadDouble(line, n, "dy", &gEditParams.dy); }
-
-int ReadEndTime(const char* line, int n) {
-  return ReadLong(line, n, "End time of simulation", &gEditParams.end_of_tms);
-}
-
-int ReadTimeIncrement(const char* line, int n) {
-  return ReadLong(line, n, "Time increment", &gEditParams.dt);
-}
+// A line read by a procedure of its own: 1 when it parsed and passed its
+// checks, else 0 after the load error.
+using LineReader = int (*)(const char* line, int lineNumber);
 
 int ReadWellPositions(const char* line, int n) {
   int w[3] = {0, 0, 0};
@@ -118,89 +85,76 @@ int ReadWellPositions(const char* line, int n) {
   return 1;
 }
 
-int ReadTimelineInterval(const char* line, int n) {
-  int value = 0;
-  if (!ReadInt(line, n, "draw timelines", &value)) return 0;
-  gParams.timelineInterval = static_cast<int16_t>(value);
-  return 1;
-}
+// The range a value must lie in; a 16-bit node is checked after narrowing.
+enum class Range { Any, Node, Supply };
 
-int ReadSeaLevelPeriod(const char* line, int n) {
-  return ReadDouble(line, n, "Sea level oscillation period", &gEditParams.wavelength_sl);
-}
-
-int ReadSeaLevelPhase(const char* line, int n) {
-  return ReadDouble(line, n, "Sea level oscillation phase_sl", &gEditParams.phase_sl);
-}
-
-int ReadSeaLevelAmplitude(const char* line, int n) {
-  return ReadDouble(line, n, "Sea level oscillation amplitude", &gEditParams.amplitude_sl);
-}
-
-int ReadSupplyPeriod(const char* line, int n) {
-  return ReadDouble(line, n, "Sediment supply oscillation period", &gEditParams.wavelength_ss);
-}
-
-int ReadSupplyPhase(const char* line, int n) {
-  return ReadDouble(line, n, "Sediment supply oscillation phase", &gEditParams.phase_ss);
-}
-
-int ReadSupplyAmplitude(const char* line, int n) {
-  double value = 0.0;
-  if (!ReadDouble(line, n, "Sediment supply oscillation amplitude", &value)) return 0;
-  if (!InsideSupplyRange(value)) {
-    ShowLoadError(line, n, "Sediment supply amplitude out of range (<0 or >0.1)");
-    return 0;
-  }
-  gEditParams.amplitude_ss = value;
-  return 1;
-}
-
-int ReadSupplyMinimum(const char* line, int n) {
-  double value = 0.0;
-  if (!ReadDouble(line, n, "Sediment supply minimum amount", &value)) return 0;
-  if (!InsideSupplyRange(value)) {
-    ShowLoadError(line, n, "Sediment supply minimum out of range (<0 or >0.1)");
-    return 0;
-  }
-  gEditParams.minimum_ss = value;
-  return 1;
-}
-
-int ReadFaultPosition(const char* line, int n) {
-  int value = 0;
-  if (!ReadInt(line, n, "fault position", &value)) return 0;
-  int16_t node = static_cast<int16_t>(value);
-  if (!InsideGrid(node)) {
-    ShowLoadError(line, n, "out of range fault position");
-    return 0;
-  }
-  gParams.fault_position = node;
-  return 1;
-}
-
-int ReadFaultType(const char* line, int n) {
-  int value = 0;
-  if (!ReadInt(line, n, "fault type", &value)) return 0;
-  gParams.fault_type = static_cast<int16_t>(value);
-  return 1;
-}
-
-int ReadFaultMovement(const char* line, int n) {
-  double value = 0.0;
-  if (!ReadDouble(line, n, "fault movement", &value)) return 0;
-  gParams.fault_movement = value;
-  return 1;
-}
+// One value line: the load error of a line that does not parse, where the
+// value goes (or the procedure that reads the line), and its range with the
+// load error of a value outside it.
+struct ValueLine {
+  const char* label;
+  std::variant<int32_t*, int16_t*, double*, LineReader> destination;
+  Range range = Range::Any;
+  const char* outOfRange = nullptr;
+};
 
 // The eighteen value lines in file order.
-constexpr ValueReader kValueReaders[] = {
-    ReadNodeCount,      ReadNodeDistance,    ReadInitialHeight,     ReadRelief,
-    ReadEndTime,        ReadTimeIncrement,   ReadWellPositions,     ReadTimelineInterval,
-    ReadSeaLevelPeriod, ReadSeaLevelPhase,   ReadSeaLevelAmplitude, ReadSupplyPeriod,
-    ReadSupplyPhase,    ReadSupplyAmplitude, ReadSupplyMinimum,     ReadFaultPosition,
-    ReadFaultType,      ReadFaultMovement,
+const ValueLine kValueLines[] = {
+    {"Number of x nodes", &gEditParams.nx},
+    {"x node distance", &gEditParams.dx},
+    {"initial height topography", &gEditParams.h0},
+    {"dy", &gEditParams.dy},
+    {"End time of simulation", &gEditParams.end_of_tms},
+    {"Time increment", &gEditParams.dt},
+    {"Well positions", ReadWellPositions},
+    {"draw timelines", &gParams.timelineInterval},
+    {"Sea level oscillation period", &gEditParams.wavelength_sl},
+    {"Sea level oscillation phase_sl", &gEditParams.phase_sl},
+    {"Sea level oscillation amplitude", &gEditParams.amplitude_sl},
+    {"Sediment supply oscillation period", &gEditParams.wavelength_ss},
+    {"Sediment supply oscillation phase", &gEditParams.phase_ss},
+    {"Sediment supply oscillation amplitude", &gEditParams.amplitude_ss, Range::Supply,
+     "Sediment supply amplitude out of range (<0 or >0.1)"},
+    {"Sediment supply minimum amount", &gEditParams.minimum_ss, Range::Supply,
+     "Sediment supply minimum out of range (<0 or >0.1)"},
+    {"fault position", &gParams.fault_position, Range::Node, "out of range fault position"},
+    {"fault type", &gParams.fault_type},
+    {"fault movement", &gParams.fault_movement},
 };
+
+int InRange(Range range, double value) {
+  if (range == Range::Supply) return InsideSupplyRange(value);
+  if (range == Range::Node) return InsideGrid(static_cast<int16_t>(value));
+  return 1;
+}
+
+// Reads value line v; stores only after all its checks passed.
+int ReadValueLine(const ValueLine& v, const char* line, int n) {
+  return std::visit(
+      [&](auto destination) -> int {
+        using Destination = decltype(destination);
+        if constexpr (std::is_same_v<Destination, LineReader>) {
+          return destination(line, n);
+        } else {
+          using Value = std::remove_pointer_t<Destination>;
+          Value value{};
+          if constexpr (std::is_same_v<Value, double>) {
+            if (!ReadDouble(line, n, v.label, &value)) return 0;
+          } else {
+            int whole = 0;
+            if (!ReadInt(line, n, v.label, &whole)) return 0;
+            value = static_cast<Value>(whole);
+          }
+          if (!InRange(v.range, static_cast<double>(value))) {
+            ShowLoadError(line, n, v.outOfRange);
+            return 0;
+          }
+          *destination = value;
+          return 1;
+        }
+      },
+      v.destination);
+}
 
 // The curve lines after the eighteenth value line: "sea-level curve: NAME"
 // and "supply curve: NAME". Files of the old format have none; their
@@ -327,8 +281,8 @@ int ReadParameterFile(const char* path) {
   if (!file) return 0;
   char line[kLineBufferSize] = "";
   int lineNumber = 0;
-  for (ValueReader reader : kValueReaders) {
-    if (!NextValueLine(file, line, &lineNumber) || !reader(line, lineNumber)) {
+  for (const ValueLine& v : kValueLines) {
+    if (!NextValueLine(file, line, &lineNumber) || !ReadValueLine(v, line, lineNumber)) {
       std::fclose(file);
       return 0;
     }
@@ -348,49 +302,57 @@ int WriteParameterFile(const char* path) {
   if (!file) return 0;
   const EditableParameters& e = gEditParams;
   const int16_t* w = gParams.wellpositions;
-  std::fprintf(file, "# Parameter file for TARNEK, a coastal barrier simulation program\n");
-  std::fprintf(file, "# Program version: %4.2f, program date: %s\n", kProgramVersion, kProgramDate);
-  std::fprintf(file, "########### Program control parameters ########################\n");
-  std::fprintf(file, "# Number of grid points\n");
-  std::fprintf(file, "%ld\n", static_cast<long>(e.nx));
-  std::fprintf(file, "# grid point distance\n");
-  std::fprintf(file, "%d\n", e.dx);
-  std::fprintf(file, "# intial height topography\n");
-  std::fprintf(file, "%f\n", e.h0);
-  std::fprintf(file, "# dy\n");
-  std::fprintf(file, "%f\n", e.dy);
-  std::fprintf(file, "# End time of simulation\t\t\t(TARNEK time units)\n");
-  std::fprintf(file, "%d\n", e.end_of_tms);
-  std::fprintf(file, "# Time increment\t\t\t\t\t(TARNEK time units)\n");
-  std::fprintf(file, "%d\n", e.dt);
-  std::fprintf(file, "# Positions of wells to output (1..nx)\n");
-  std::fprintf(file, "%d %d %d\n", w[0], w[1], w[2]);
-  std::fprintf(file, "# Draw timelines every n iterations (-1 = none)\n");
-  std::fprintf(file, "%d\n", gParams.timelineInterval);
-  std::fprintf(file, "########### sea level oscillation parameters ###################\n\n");
-  std::fprintf(file, "# Sea level oscillation period\t\t(TARNEK time units)\n");
-  std::fprintf(file, "%f\n", e.wavelength_sl);
-  std::fprintf(file, "# Sea level oscillation phase\t\t(rad)\n");
-  std::fprintf(file, "%5.2f\n", e.phase_sl);
-  std::fprintf(file, "# Sea level oscillation amplitude \t(m)\n");
-  std::fprintf(file, "%5.2f\n", e.amplitude_sl);
-  std::fprintf(file, "############ sediment supply parameters ########################\n\n");
-  std::fprintf(file, "# Sediment supply oscillation period\n");
-  std::fprintf(file, "%f\n", e.wavelength_ss);
-  std::fprintf(file, "# Sediment supply oscillation phase\n");
-  std::fprintf(file, "%4.3f\n", e.phase_ss);
-  std::fprintf(file, "# Sediment supply oscillation amplitude\n");
-  std::fprintf(file, "%6.4f\n", e.amplitude_ss);
-  std::fprintf(file, "# Sediment supply minimum\n");
-  std::fprintf(file, "%6.4f\n", e.minimum_ss);
-  std::fprintf(file, "###################### fault parameters ########################\n\n");
-  // The fault lines carry fixed values, not the fault fields in force.
-  std::fprintf(file, "# Fault position (1..nx)\n");
-  std::fprintf(file, "%d\n", 5);
-  std::fprintf(file, "# Fault type (-1: left block moves, +1: right block moves)\n");
-  std::fprintf(file, "%d\n", -1);
-  std::fprintf(file, "# Fault moving speed\t\t\t\t(m) per timestep\n");
-  std::fprintf(file, "%5.2f\n", 0.345);
+  // The file as it is written: the eighteen value lines, each after its
+  // comment. The fault lines carry fixed values, not the fault fields in force.
+  std::fprintf(file,
+               "# Parameter file for TARNEK, a coastal barrier simulation program\n"
+               "# Program version: %4.2f, program date: %s\n"
+               "########### Program control parameters ########################\n"
+               "# Number of grid points\n"
+               "%ld\n"
+               "# grid point distance\n"
+               "%d\n"
+               "# intial height topography\n"
+               "%f\n"
+               "# dy\n"
+               "%f\n"
+               "# End time of simulation\t\t\t(TARNEK time units)\n"
+               "%d\n"
+               "# Time increment\t\t\t\t\t(TARNEK time units)\n"
+               "%d\n"
+               "# Positions of wells to output (1..nx)\n"
+               "%d %d %d\n"
+               "# Draw timelines every n iterations (-1 = none)\n"
+               "%d\n"
+               "########### sea level oscillation parameters ###################\n\n"
+               "# Sea level oscillation period\t\t(TARNEK time units)\n"
+               "%f\n"
+               "# Sea level oscillation phase\t\t(rad)\n"
+               "%5.2f\n"
+               "# Sea level oscillation amplitude \t(m)\n"
+               "%5.2f\n"
+               "############ sediment supply parameters ########################\n\n"
+               "# Sediment supply oscillation period\n"
+               "%f\n"
+               "# Sediment supply oscillation phase\n"
+               "%4.3f\n"
+               "# Sediment supply oscillation amplitude\n"
+               "%6.4f\n"
+               "# Sediment supply minimum\n"
+               "%6.4f\n"
+               "###################### fault parameters ########################\n\n"
+               "# Fault position (1..nx)\n"
+               "%d\n"
+               "# Fault type (-1: left block moves, +1: right block moves)\n"
+               "%d\n"
+               "# Fault moving speed\t\t\t\t(m) per timestep\n"
+               "%5.2f\n",
+               kProgramVersion, kProgramDate,
+               static_cast<long>(e.nx), e.dx, e.h0, e.dy, e.end_of_tms, e.dt,
+               w[0], w[1], w[2], gParams.timelineInterval,
+               e.wavelength_sl, e.phase_sl, e.amplitude_sl,
+               e.wavelength_ss, e.phase_ss, e.amplitude_ss, e.minimum_ss,
+               5, -1, 0.345);
   WriteCurveLines(file, path);  // nothing without a curve
   std::fprintf(file, "# end of file\n");
   return CloseWrittenTextFile(save);

@@ -91,3 +91,29 @@ class DrawSurface {
   // Character height of the selected font (the text metrics' tmHeight).
   virtual int TextHeight() = 0;
 };
+
+// A surface whose drawing calls read the objects as they were last
+// selected; they start as a new device context has them. Surface is
+// DrawSurface or one derived from it.
+template <typename Surface>
+class KeptSelection : public Surface {
+ public:
+  void SelectBrush(const Brush& brush) override { brush_ = brush; }
+  void SelectPen(const Pen& pen) override { pen_ = pen; }
+  void SelectFont(const Font& font) override { font_ = font; }
+  void SetTextAlign(int flags) override { align_ = flags; }
+  void SetTextColour(Colour colour) override { textColour_ = colour; }
+  void SetBackground(Colour colour, int opaque) override {
+    background_ = colour;
+    opaque_ = opaque;
+  }
+
+ protected:
+  Brush brush_ = kWhiteBrush;
+  Pen pen_ = kBlackPen;
+  Font font_{"Arial", 12};
+  int align_ = AlignLeft | AlignTop;
+  Colour textColour_ = MakeRgb(0, 0, 0);
+  Colour background_ = MakeRgb(255, 255, 255);
+  int opaque_ = 1;  // the device context's default background mode
+};

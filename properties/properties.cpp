@@ -16,6 +16,7 @@
 
 #include "model/parameters.h"
 #include "model/power.h"
+#include "model/runcontrol.h"
 #include "model/state.h"
 
 namespace {
@@ -283,4 +284,9 @@ int CellIsEmpty(int f, int node) {
   double S = 0;
   for (int j = 0; j < nGrSz; ++j) S = S + th[j];
   return S > kFloor ? 0 : 1;
+}
+
+void InstallPropertyPasses() {
+  SetPropertyPass(ComputeColumnsProperties);
+  SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
 }

@@ -31,3 +31,8 @@ void ComputeCellProperties(int n, const double* diameters, double* fractions, do
 // most 1e-5 m (it then has porosity 0, permeability 1e-6 and the median and
 // sorting of the cell below).
 int CellIsEmpty(int f, int node);
+
+// Installs these passes as the run's end-of-run property pass
+// (SetPropertyPass, SetRowPropertyPasses in model/runcontrol.h): the
+// program, the batch tool, benchmarks and tests run with them.
+void InstallPropertyPasses();

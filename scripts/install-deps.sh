@@ -10,7 +10,7 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev lib
 test_packages=(clang libclang-rt-14-dev libtiff-tools libemf2svg-dev emf2svg xvfb xdotool
   x11-utils imagemagick librsvg2-bin libopm-simulators-bin libopm-common-bin
   python3-opm-common desktop-file-utils netcdf-bin python3-xarray python3-netcdf4 python3-vtk9 python3-meshio
-  python3-matplotlib)
+  python3-matplotlib at-spi2-core python3-pyatspi dbus-daemon dbus-bin)
 
 packages=("${build_packages[@]}")
 if [ "${1:-}" = "--test" ]; then packages+=("${test_packages[@]}"); fi

@@ -6,6 +6,7 @@
 // memory used does not grow with the file.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 
 enum class BulkKind {
@@ -35,10 +36,25 @@ ChunkShape SectionChunkShape(int rows, int nodes);
 
 constexpr double kSectionFill = 9.9692099683868690e+36;  // netCDF's default double fill
 
-// Writes every chunk of the variables into the closed netCDF-4 file at path.
-// 1 on success; 0 with reason set (the file is then incomplete).
+// Writes every chunk of the variables into the netCDF-4 file at path, which
+// define() creates, defines and closes while the first chunks are already
+// being compressed. 1 on success; 0 when define() returned 0 (reason empty)
+// or with reason set (the file is then incomplete).
 int WriteBulkVariables(const char* path, const BulkVariable* variables, int count, ChunkShape shape,
-                       std::string& reason);
+                       const std::function<int()>& define, std::string& reason);
+
+// Where the last WriteBulkVariables spent its time (seconds of the writing
+// thread), for the benchmark.
+struct BulkWriteStats {
+  double define = 0;       // starting the workers and define()
+  double waiting = 0;      // waiting for the next chunk to be compressed
+  double writing = 0;      // storing chunks through HDF5
+  double packedBytes = 0;  // the chunks' compressed bytes
+  double writerCpu = 0;    // CPU seconds of the writing thread while storing
+  double workerCpu = 0;    // CPU seconds of all compressing threads
+  int workers = 0;         // compressing threads
+};
+extern BulkWriteStats gBulkWriteStats;
 
 // Shuffles n elements of size bytes each (the HDF5 shuffle filter: byte b
 // of element e goes to b * n + e).

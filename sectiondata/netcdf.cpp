@@ -353,43 +353,37 @@ std::string NcReason(int status, int savedErrno) {
 }  // namespace
 
 int WriteSectionNetcdf(const char* path) {
-  if (!SectionDataAvailable()) return 0;
   AtomicSave save;
-  if (!BeginAtomicSavePath(save, path)) {
-    ReportSectionWriteFailure(kWhat, path, std::strerror(save.error));
-    return 0;
-  }
+  if (!BeginSectionSave(save, kWhat, path)) return 0;
+  // The netCDF library defines the file and writes the small variables
+  // while the first chunks of the large ones are compressed.
   NcFile nc;
-  SmallVariables small{};
-  errno = 0;
-  nc.Check(nc_create(AtomicSaveWritePath(save), NC_NETCDF4 | NC_CLOBBER, &nc.id));
-  if (nc.Ok()) {
-    DefineFile(nc, small);
-    if (nc.Ok()) nc.Check(nc_enddef(nc.id));
-    WriteSmallVariables(nc, small);
-  }
-  int savedErrno = errno;
-  if (nc.id >= 0) {
+  int savedErrno = 0;
+  auto define = [&] {
+    SmallVariables small{};
     errno = 0;
-    const int closed = nc_close(nc.id);
-    if (nc.Ok() && closed != NC_NOERR) savedErrno = errno;
-    nc.Check(closed);
-  }
-  if (!nc.Ok()) {
-    AbortAtomicSave(save);
-    ReportSectionWriteFailure(kWhat, path, NcReason(nc.status, savedErrno).c_str());
-    return 0;
-  }
+    nc.Check(nc_create(AtomicSaveWritePath(save), NC_NETCDF4 | NC_CLOBBER, &nc.id));
+    if (nc.Ok()) {
+      DefineFile(nc, small);
+      if (nc.Ok()) nc.Check(nc_enddef(nc.id));
+      WriteSmallVariables(nc, small);
+    }
+    savedErrno = errno;
+    if (nc.id >= 0) {
+      errno = 0;
+      const int closed = nc_close(nc.id);
+      if (nc.Ok() && closed != NC_NOERR) savedErrno = errno;
+      nc.Check(closed);
+    }
+    return nc.Ok();
+  };
   std::string reason;
   if (!WriteBulkVariables(AtomicSaveWritePath(save), kBulk, static_cast<int>(std::size(kBulk)),
-                          SectionChunkShape(gParams.nframes - 1, gParams.nx + 1), reason)) {
+                          SectionChunkShape(gParams.nframes - 1, gParams.nx + 1), define, reason)) {
     AbortAtomicSave(save);
+    if (!nc.Ok()) reason = NcReason(nc.status, savedErrno);
     ReportSectionWriteFailure(kWhat, path, reason.c_str());
     return 0;
   }
-  if (!CommitAtomicSave(save)) {
-    ReportSectionWriteFailure(kWhat, path, std::strerror(save.error));
-    return 0;
-  }
-  return 1;
+  return CommitSectionSave(save, kWhat, path);
 }

@@ -97,12 +97,8 @@ void BuildGrid(vtkUnstructuredGrid* grid) {
 }  // namespace
 
 int WriteSectionVtk(const char* path) {
-  if (!SectionDataAvailable()) return 0;
   AtomicSave save;
-  if (!BeginAtomicSavePath(save, path)) {
-    ReportSectionWriteFailure(kWhat, path, std::strerror(save.error));
-    return 0;
-  }
+  if (!BeginSectionSave(save, kWhat, path)) return 0;
   vtkNew<vtkUnstructuredGrid> grid;
   BuildGrid(grid);
   vtkNew<vtkXMLUnstructuredGridWriter> writer;
@@ -129,9 +125,5 @@ int WriteSectionVtk(const char* path) {
     ReportSectionWriteFailure(kWhat, path, reason.c_str());
     return 0;
   }
-  if (!CommitAtomicSave(save)) {
-    ReportSectionWriteFailure(kWhat, path, std::strerror(save.error));
-    return 0;
-  }
-  return 1;
+  return CommitSectionSave(save, kWhat, path);
 }

@@ -73,8 +73,7 @@ void InstallShellHooks() {
   hooks.refreshPicture = RefreshPicture;
   hooks.runFinished = RunFinished;
   SetRunHooks(hooks);
-  SetPropertyPass(ComputeColumnsProperties);
-  SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
+  InstallPropertyPasses();
   InstallQtPictureSurface();
   SetPictureCopyHook(CopyToWindow);
   SetPropertyMenuCheckHook(CheckPropertyMenuItem);

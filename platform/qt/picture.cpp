@@ -87,7 +87,7 @@ const HatchTile& BDiagTile() {
   return tile;
 }
 
-class QtPictureSurface final : public PictureSurface {
+class QtPictureSurface final : public KeptSelection<PictureSurface> {
  public:
   QtPictureSurface(int width, int height, bool referenceFill = false)
       : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32), referenceFill_(referenceFill) {
@@ -100,8 +100,7 @@ class QtPictureSurface final : public PictureSurface {
   }
   ~QtPictureSurface() override { EndPainter(); }
 
-  // State --------------------------------------------------------------
-  void SelectBrush(const Brush& brush) override { brush_ = brush; }
+  // State: the pen and the font also tell the painter's cache --------------
   void SelectPen(const Pen& pen) override {
     pen_ = pen;
     painterPenValid_ = false;
@@ -113,13 +112,6 @@ class QtPictureSurface final : public PictureSurface {
     painterFontValid_ = false;
     text_ = nullptr;
   }
-  void SetTextAlign(int flags) override { align_ = flags; }
-  void SetTextColour(Colour colour) override { textColour_ = colour; }
-  void SetBackground(Colour colour, int opaque) override {
-    background_ = colour;
-    opaque_ = opaque;
-  }
-
   // Drawing -------------------------------------------------------------
   void Polygon(const PointI* points, int count) override {
     if (!points || count < 2) return;
@@ -673,13 +665,6 @@ class QtPictureSurface final : public PictureSurface {
   std::map<std::pair<std::string, int>, std::unique_ptr<TextMetrics>> fonts_;
   TextMetrics* text_ = nullptr;  // of font_, once text has been drawn in it
 
-  Brush brush_ = kWhiteBrush;
-  Pen pen_ = kBlackPen;
-  Font font_{"Arial", 12};
-  int align_ = AlignLeft | AlignTop;
-  Colour textColour_ = MakeRgb(0, 0, 0);
-  Colour background_ = MakeRgb(255, 255, 255);
-  int opaque_ = 1;  // the device context's default background mode
   int curX_ = 0, curY_ = 0;
 };
 

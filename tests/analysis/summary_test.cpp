@@ -31,6 +31,19 @@ void Lay(int f, int n, double t, bool sand, int facies = FaciesUpperShoreface) {
   gFacies[f][n] = static_cast<uint8_t>(facies);
 }
 
+// A prepared model at the start-up defaults with nodes 0 .. nx, the given
+// number of time steps and the wells at w0, w1 and w2; every layer empty.
+void PrepareEmptyModel(int nx, int steps, int16_t w0, int16_t w1, int16_t w2) {
+  SetRunHooks(RunHooks{});
+  SetStartupModelDefaults();
+  gParams.nx = nx;
+  gParams.end_of_tms = steps * gParams.dt;
+  gParams.wellpositions[0] = w0;
+  gParams.wellpositions[1] = w1;
+  gParams.wellpositions[2] = w2;
+  ASSERT_TRUE(PrepareRun());
+}
+
 // A cell removed by erosion.
 void Remove(int f, int n) {
   gErosionThickness[f][n] = 0;
@@ -44,14 +57,7 @@ void Remove(int f, int n) {
 class ConstructedSection : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetRunHooks(RunHooks{});
-    SetStartupModelDefaults();
-    gParams.nx = 10;
-    gParams.end_of_tms = 4 * gParams.dt;
-    gParams.wellpositions[0] = 2;
-    gParams.wellpositions[1] = 5;
-    gParams.wellpositions[2] = 8;
-    ASSERT_TRUE(PrepareRun());
+    ASSERT_NO_FATAL_FAILURE(PrepareEmptyModel(10, 4, 2, 5, 8));
     ASSERT_EQ(gParams.nframes, 5);
     gSimDone = 1;
   }
@@ -299,14 +305,7 @@ Bodies FloodFill(double cellArea, int wellA, int wellB) {
 
 TEST(SandBodies, BlocksOfRowsOnThreadsFindTheBodiesOfAFloodFill) {
   MessageBoxRecorder boxes;
-  SetRunHooks(RunHooks{});
-  SetStartupModelDefaults();
-  gParams.nx = 60;
-  gParams.end_of_tms = 199 * gParams.dt;
-  gParams.wellpositions[0] = 10;
-  gParams.wellpositions[1] = 30;
-  gParams.wellpositions[2] = 50;
-  ASSERT_TRUE(PrepareRun());
+  ASSERT_NO_FATAL_FAILURE(PrepareEmptyModel(60, 199, 10, 30, 50));
   uint32_t seed = 2002;
   auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
   for (int f = 1; f < gParams.nframes; ++f)

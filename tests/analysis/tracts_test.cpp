@@ -47,46 +47,60 @@ TEST(TrajectoryClasses, EachMoveAndSeaLevelChangeHasItsClass) {
   }
 }
 
-// A whole cycle by hand: normal regression, fall, early rise, flooding,
-// late rise. The tracts follow in textbook order and the surfaces sit on
-// the time lines where they change.
-TEST(SystemsTracts, ACycleGivesTheTractsInOrderAndTheirSurfaces) {
-  //            0     1     2     3     4     5     6     7     8     9     10
-  Record r{{0.0, 0.2, 0.4, 0.2, 0.0, -0.2, -0.1, 0.1, 0.4, 0.7, 0.8},
-           {1000, 1040, 1080, 1140, 1200, 1260, 1280, 1290, 1250, 1200, 1230}};
-  std::vector<TrajectoryStep> steps;
-  std::vector<KeySurfaceLine> surfaces;
-  Classify(r, steps, surfaces);
-  const SystemsTract expected[] = {TractNone,      TractHighstand,     TractHighstand,    TractFallingStage,
-                                   TractFallingStage, TractFallingStage, TractLowstand,     TractLowstand,
-                                   TractTransgressive, TractTransgressive, TractHighstand};
-  for (size_t j = 0; j < steps.size(); ++j) EXPECT_EQ(steps[j].tract, expected[j]) << "step " << j;
-  EXPECT_EQ(steps[3].trajectory, TrajectoryForcedRegressive);
-  EXPECT_EQ(steps[6].trajectory, TrajectoryNormalRegressive);
-  EXPECT_EQ(steps[8].trajectory, TrajectoryTransgressive);
-  ASSERT_EQ(surfaces.size(), 3u);
-  EXPECT_EQ(surfaces[0].kind, SurfaceBasalForcedRegression);
-  EXPECT_EQ(surfaces[0].frame, 2);
-  EXPECT_EQ(surfaces[1].kind, SurfaceMaximumRegressive);
-  EXPECT_EQ(surfaces[1].frame, 7);  // the most seaward shoreline
-  EXPECT_EQ(surfaces[2].kind, SurfaceMaximumFlooding);
-  EXPECT_EQ(surfaces[2].frame, 9);  // the most landward shoreline of the rise
-  EXPECT_EQ(surfaces[2].time, 45000);
-}
-
-TEST(SystemsTracts, StationaryStepsKeepTheTractAndTheFirstStepIsHighstand) {
-  Record r{{0.0, 0.1, 0.2, 0.3, 0.4}, {1000, 1001, 950, 951, 950}};
-  std::vector<TrajectoryStep> steps;
-  std::vector<KeySurfaceLine> surfaces;
-  Classify(r, steps, surfaces);
-  EXPECT_EQ(steps[1].trajectory, TrajectoryStationary);
-  EXPECT_EQ(steps[1].tract, TractHighstand);
-  EXPECT_EQ(steps[2].tract, TractTransgressive);
-  EXPECT_EQ(steps[3].tract, TractTransgressive);
-  EXPECT_EQ(steps[4].tract, TractTransgressive);
-  ASSERT_EQ(surfaces.size(), 1u);
-  EXPECT_EQ(surfaces[0].kind, SurfaceMaximumRegressive);
-  EXPECT_EQ(surfaces[0].frame, 1);
+// Worked records by hand: the tract of every step, the class of the steps
+// that decide it, and the surfaces with their time lines (dx 50 m, dt 5000).
+TEST(SystemsTracts, WorkedRecordsGiveTheirTractsAndSurfaces) {
+  struct Trajectory {
+    int step;
+    TrajectoryClass expected;
+  };
+  struct Surface {
+    KeySurface kind;
+    int16_t frame;
+  };
+  struct Case {
+    const char* what;
+    Record record;
+    std::vector<SystemsTract> tracts;
+    std::vector<Trajectory> trajectories;
+    std::vector<Surface> surfaces;
+  };
+  const Case cases[] = {
+      // Normal regression, fall, early rise, flooding, late rise: the tracts
+      // follow in textbook order; the maximum regressive surface follows the
+      // most seaward shoreline (7), the maximum flooding surface the most
+      // landward shoreline of the rise (9).
+      {"a whole cycle",
+       //  0     1     2     3     4     5     6     7     8     9     10
+       {{0.0, 0.2, 0.4, 0.2, 0.0, -0.2, -0.1, 0.1, 0.4, 0.7, 0.8},
+        {1000, 1040, 1080, 1140, 1200, 1260, 1280, 1290, 1250, 1200, 1230}},
+       {TractNone, TractHighstand, TractHighstand, TractFallingStage, TractFallingStage, TractFallingStage,
+        TractLowstand, TractLowstand, TractTransgressive, TractTransgressive, TractHighstand},
+       {{3, TrajectoryForcedRegressive}, {6, TrajectoryNormalRegressive}, {8, TrajectoryTransgressive}},
+       {{SurfaceBasalForcedRegression, 2}, {SurfaceMaximumRegressive, 7}, {SurfaceMaximumFlooding, 9}}},
+      // Stationary steps keep the tract; the first step is highstand.
+      {"a stationary start",
+       {{0.0, 0.1, 0.2, 0.3, 0.4}, {1000, 1001, 950, 951, 950}},
+       {TractNone, TractHighstand, TractTransgressive, TractTransgressive, TractTransgressive},
+       {{1, TrajectoryStationary}},
+       {{SurfaceMaximumRegressive, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TrajectoryStep> steps;
+    std::vector<KeySurfaceLine> surfaces;
+    Classify(c.record, steps, surfaces);
+    ASSERT_EQ(steps.size(), c.tracts.size());
+    for (size_t j = 0; j < steps.size(); ++j) EXPECT_EQ(steps[j].tract, c.tracts[j]) << "step " << j;
+    for (const Trajectory& t : c.trajectories)
+      EXPECT_EQ(steps[static_cast<size_t>(t.step)].trajectory, t.expected) << "step " << t.step;
+    ASSERT_EQ(surfaces.size(), c.surfaces.size());
+    for (size_t k = 0; k < surfaces.size(); ++k) {
+      EXPECT_EQ(surfaces[k].kind, c.surfaces[k].kind) << "surface " << k;
+      EXPECT_EQ(surfaces[k].frame, c.surfaces[k].frame) << "surface " << k;
+      EXPECT_EQ(surfaces[k].time, 5000 * c.surfaces[k].frame) << "surface " << k;
+    }
+  }
 }
 
 // Small runs of the real model (nx 100, 50 m nodes) with one sea-level

@@ -20,6 +20,24 @@ BatchOptions Quiet() {
   return options;
 }
 
+// The text of the parameter file the batch tool saves as `name` at the
+// start-up defaults ("" when it failed).
+std::string SavedDefaults(const char* name) {
+  const std::string path = testfiles::PathOf(name);
+  BatchOptions save = Quiet();
+  save.saveParamsFile = path.c_str();
+  if (RunBatch(save) != 0) return "";
+  return testfiles::Read(path);
+}
+
+// Replaces the first `from` in text with `to`; false when text has none.
+bool Replace(std::string& text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at == std::string::npos) return false;
+  text.replace(at, from.size(), to);
+  return true;
+}
+
 TEST(BatchFiles, ASavedParameterFileLoadsRunsAndSavesBackUnchanged) {
   MessageBoxRecorder boxes;
   const std::string params[2] = {testfiles::PathOf("saved.tpf"), testfiles::PathOf("back.tpf")};
@@ -48,16 +66,9 @@ TEST(BatchFiles, ASavedParameterFileLoadsRunsAndSavesBackUnchanged) {
 // the grid the file itself gives.
 TEST(BatchFiles, WellsBeyondTheStartUpGridLoadWithTheFilesGrid) {
   MessageBoxRecorder boxes;
-  std::string defaults = testfiles::PathOf("defaults.tpf");
-  BatchOptions save = Quiet();
-  save.saveParamsFile = defaults.c_str();
-  ASSERT_EQ(RunBatch(save), 0);
-  std::string text = testfiles::Read(defaults);
-  const std::string nxLine = "# Number of grid points\n100\n", wellLine = "\n50 56 63\n";
-  ASSERT_NE(text.find(nxLine), std::string::npos);
-  ASSERT_NE(text.find(wellLine), std::string::npos);
-  text.replace(text.find(nxLine), nxLine.size(), "# Number of grid points\n160\n");
-  text.replace(text.find(wellLine), wellLine.size(), "\n120 130 140\n");
+  std::string text = SavedDefaults("defaults.tpf");
+  ASSERT_TRUE(Replace(text, "# Number of grid points\n100\n", "# Number of grid points\n160\n"));
+  ASSERT_TRUE(Replace(text, "\n50 56 63\n", "\n120 130 140\n"));
   std::string large = testfiles::Write("large.tpf", text), back = testfiles::PathOf("large-back.tpf");
 
   BatchOptions load = Quiet();
@@ -72,13 +83,8 @@ TEST(BatchFiles, WellsBeyondTheStartUpGridLoadWithTheFilesGrid) {
 // error box shown once.
 TEST(BatchFiles, WellsBeyondTheFilesGridAreRefusedOnce) {
   MessageBoxRecorder boxes;
-  std::string defaults = testfiles::PathOf("defaults2.tpf");
-  BatchOptions save = Quiet();
-  save.saveParamsFile = defaults.c_str();
-  ASSERT_EQ(RunBatch(save), 0);
-  std::string text = testfiles::Read(defaults);
-  const std::string wellLine = "\n50 56 63\n";
-  text.replace(text.find(wellLine), wellLine.size(), "\n50 56 100\n");
+  std::string text = SavedDefaults("defaults2.tpf");
+  ASSERT_TRUE(Replace(text, "\n50 56 63\n", "\n50 56 100\n"));
   std::string path = testfiles::Write("outside.tpf", text);
 
   BatchOptions load = Quiet();

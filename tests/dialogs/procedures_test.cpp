@@ -659,35 +659,31 @@ TEST_F(SettingsDialogTest, AFailedOkKeepsTheOtherSettingsAndCancelThenCloses) {
   EXPECT_EQ(gView.gridDisplay, GridDisplay::NoGrid);
 }
 
-TEST_F(SettingsDialogTest, WithoutImportedWellsTheBoxStaysGreyAndStoresOff) {
-  gWellsImported = 0;
-  gView.plotImportedWells = 1;
-  RunDialog(kDisplaySettingsDialog, DisplaySettingsDialogProc, [](WindowHandle dialog, int) {
-    EXPECT_EQ(IsDialogButtonChecked(dialog, 133), Indeterminate);
-    SendDialogCommand(dialog, 133);
-    SendDialogCommand(dialog, 133);
-    EXPECT_EQ(IsDialogButtonChecked(dialog, 133), Indeterminate);
-    SendDialogCommand(dialog, IdOkButton);
-  });
-  EXPECT_EQ(gView.plotImportedWells, 0);
-}
-
-TEST_F(SettingsDialogTest, WithImportedWellsTheBoxIsAnOrdinaryCheckBox) {
-  gWellsImported = 1;
-  gView.plotImportedWells = 0;
-  RunDialog(kDisplaySettingsDialog, DisplaySettingsDialogProc, [](WindowHandle dialog, int) {
-    EXPECT_EQ(IsDialogButtonChecked(dialog, 133), Unchecked);
-    SendDialogCommand(dialog, 133);
-    EXPECT_EQ(IsDialogButtonChecked(dialog, 133), Checked);
-    SendDialogCommand(dialog, IdOkButton);
-  });
-  EXPECT_EQ(gView.plotImportedWells, 1);
-  RunDialog(kDisplaySettingsDialog, DisplaySettingsDialogProc, [](WindowHandle dialog, int) {
-    EXPECT_EQ(IsDialogButtonChecked(dialog, 133), Checked);
-    SendDialogCommand(dialog, 133);
-    SendDialogCommand(dialog, IdOkButton);
-  });
-  EXPECT_EQ(gView.plotImportedWells, 0);
+// The "imported wells" box (133): without imported wells it stays grey
+// whatever is clicked and OK stores off; with them it is an ordinary check
+// box whose state OK stores.
+TEST_F(SettingsDialogTest, TheImportedWellsBoxFollowsWhetherWellsWereImported) {
+  struct Case {
+    int imported, stored;  // gWellsImported and gView.plotImportedWells before
+    int shown, clicks, afterClicks, storedAfter;
+  };
+  const Case cases[] = {
+      {0, 1, Indeterminate, 2, Indeterminate, 0},
+      {1, 0, Unchecked, 1, Checked, 1},
+      {1, 1, Checked, 1, Unchecked, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("imported " + std::to_string(c.imported) + ", stored " + std::to_string(c.stored));
+    gWellsImported = c.imported;
+    gView.plotImportedWells = c.stored;
+    RunDialog(kDisplaySettingsDialog, DisplaySettingsDialogProc, [&c](WindowHandle dialog, int) {
+      EXPECT_EQ(IsDialogButtonChecked(dialog, 133), c.shown);
+      for (int k = 0; k < c.clicks; ++k) SendDialogCommand(dialog, 133);
+      EXPECT_EQ(IsDialogButtonChecked(dialog, 133), c.afterClicks);
+      SendDialogCommand(dialog, IdOkButton);
+    });
+    EXPECT_EQ(gView.plotImportedWells, c.storedAfter);
+  }
 }
 
 TEST_F(SettingsDialogTest, RadioGroupsExcludeWithinEachGroupAndTheLastCheckedWins) {

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "section_fixture.h"
+#include "tests/support/null_surface.h"
 
 namespace {
 
 // Keeps the polygons with the brush they were filled with, and the
 // segments drawn by MoveTo / LineTo; text and polylines are dropped.
-class ShapeRecorder : public DrawSurface {
+class ShapeRecorder : public NullSurface<> {
  public:
   struct Quad {
     PointI p[4];
@@ -26,26 +27,17 @@ class ShapeRecorder : public DrawSurface {
   std::vector<Segment> segments;  // between the cells and the margin wipe: the time lines
 
   void SelectBrush(const Brush& b) override { brush_ = b; }
-  void SelectPen(const Pen&) override {}
-  void SelectFont(const Font&) override {}
-  void SetTextAlign(int) override {}
-  void SetTextColour(Colour) override {}
-  void SetBackground(Colour, int) override {}
   void Polygon(const PointI* points, int count) override {
     ASSERT_EQ(count, 4);
     Quad q{{points[0], points[1], points[2], points[3]}, brush_};
     quads.push_back(q);
   }
-  void Polyline(const PointI*, int) override {}
-  void Rectangle(int, int, int, int) override {}
   void FillRect(int, int, int, int, const Brush&) override { wiped_ = !quads.empty(); }
   void MoveTo(int x, int y) override { at_ = {x, y}; }
   void LineTo(int x, int y) override {
     if (!quads.empty() && !wiped_) segments.push_back({at_, {x, y}});
     at_ = {x, y};
   }
-  void TextOut(int, int, const char*) override {}
-  int TextHeight() override { return 14; }
 
  private:
   Brush brush_ = kWhiteBrush;

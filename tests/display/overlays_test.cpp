@@ -8,11 +8,12 @@
 
 #include "display/overlays.h"
 #include "section_fixture.h"
+#include "tests/support/null_surface.h"
 
 namespace {
 
 // Records the texts drawn; every other drawing is dropped.
-class TextRecorder : public DrawSurface {
+class TextRecorder : public NullSurface<> {
  public:
   struct Text {
     int x, y, align;
@@ -21,20 +22,8 @@ class TextRecorder : public DrawSurface {
   std::vector<Text> texts;
   int align = 0;
 
-  void SelectBrush(const Brush&) override {}
-  void SelectPen(const Pen&) override {}
-  void SelectFont(const Font&) override {}
   void SetTextAlign(int flags) override { align = flags; }
-  void SetTextColour(Colour) override {}
-  void SetBackground(Colour, int) override {}
-  void Polygon(const PointI*, int) override {}
-  void Polyline(const PointI*, int) override {}
-  void Rectangle(int, int, int, int) override {}
-  void FillRect(int, int, int, int, const Brush&) override {}
-  void MoveTo(int, int) override {}
-  void LineTo(int, int) override {}
   void TextOut(int x, int y, const char* text) override { texts.push_back({x, y, align, text}); }
-  int TextHeight() override { return 14; }
 };
 
 class Overlays : public ::testing::Test {
@@ -142,31 +131,34 @@ int CountBlack(int x) {
   return n;
 }
 
+// Renders the picture and checks its axis: all ticks, the long ones, and
+// as many labels from `first` to `last`. Returns the labels.
+TextRecorder ExpectAxis(int ticks, int longTicks, const char* first, const char* last) {
+  RenderPicture();
+  EXPECT_EQ(CountBlack(47), ticks);
+  EXPECT_EQ(CountBlack(45), longTicks);
+  TextRecorder recorder;
+  DrawElevationAxis(recorder);
+  EXPECT_EQ(recorder.texts.size(), static_cast<size_t>(longTicks));
+  if (recorder.texts.empty()) return recorder;
+  EXPECT_EQ(recorder.texts.front().text, first);
+  EXPECT_EQ(recorder.texts.back().text, last);
+  return recorder;
+}
+
 TEST(Axis, TicksOfAWindowAndOfTheWheelerLayout) {
   PrepareSection(20, 401, 1000, 900);
   DepositUniform(0.01, FaciesLagoon, 32.0);
   gView.elevBottom = -40;
   gView.elevTop = 20;  // 60 m: 61 ticks, labels every 5 m
-  RenderPicture();
-  EXPECT_EQ(CountBlack(47), 61);
-  EXPECT_EQ(CountBlack(45), 13);
-  TextRecorder recorder;
-  DrawElevationAxis(recorder);
-  ASSERT_EQ(recorder.texts.size(), 13u);
-  EXPECT_EQ(recorder.texts.front().text, "  -40");
-  EXPECT_EQ(recorder.texts.back().text, "   20");
-  EXPECT_EQ(recorder.texts.front().x, 42);
+  const TextRecorder normal = ExpectAxis(61, 13, "  -40", "   20");
+  ASSERT_FALSE(normal.texts.empty());
+  EXPECT_EQ(normal.texts.front().x, 42);
   // Centred on the tick at y = 850: 850 - 14 / 2.
-  EXPECT_EQ(recorder.texts.front().y, 843);
+  EXPECT_EQ(normal.texts.front().y, 843);
 
   gView.layout = PlotLayout::Wheeler;  // 0 .. 401 time lines, labels 0, 25, .., 400
-  RenderPicture();
-  EXPECT_EQ(CountBlack(47), 402);
-  EXPECT_EQ(CountBlack(45), 17);
-  TextRecorder wheeler;
-  DrawElevationAxis(wheeler);
-  ASSERT_EQ(wheeler.texts.size(), 17u);
-  EXPECT_EQ(wheeler.texts.back().text, "  400");
+  ExpectAxis(402, 17, "    0", "  400");
 }
 
 // A window below sea level: the ticks run up to trunc(hi + 0.5), which is

@@ -155,7 +155,14 @@ void CheckAgainstSection(const FlowResult& r, const ExpectedSection& e) {
   EXPECT_GT(r.fopt, 0.0);
 }
 
-class EclipseFlowTest : public ::testing::Test {
+// A model run that OPM Flow must read and run: its case name and the change
+// to the start-up defaults (none for the default run).
+struct FlowCase {
+  const char* name;
+  void (*adjust)();
+};
+
+class EclipseFlowTest : public ::testing::TestWithParam<FlowCase> {
  protected:
   void SetUp() override {
     flow_ = FindTool("flow");
@@ -165,32 +172,21 @@ class EclipseFlowTest : public ::testing::Test {
   MessageBoxRecorder boxes_;
 };
 
-TEST_F(EclipseFlowTest, DefaultRunRunsInFlowAndMatchesTheSection) {
-  RunModel();
+TEST_P(EclipseFlowTest, RunsInFlowAndMatchesTheSection) {
+  RunModel(GetParam().adjust);  // a null adjust leaves the defaults
   ExpectedSection e = ComputeExpected();
   ASSERT_GT(e.activeCells, 0);
   FlowResult r;
-  RunFlow(flow_, "DEFAULT", r);
+  RunFlow(flow_, GetParam().name, r);
   CheckAgainstSection(r, e);
   EXPECT_TRUE(boxes_.boxes().empty());
 }
 
-// Other wells and a shorter run with a faster sea-level cycle.
-TEST_F(EclipseFlowTest, SecondCaseRunsInFlowAndMatchesTheSection) {
-  RunModel([] {
-    gParams.end_of_tms = 1000000;
-    gParams.wavelength_sl = 250000;
-    gParams.wellpositions[0] = 48;
-    gParams.wellpositions[1] = 52;
-    gParams.wellpositions[2] = 58;
-  });
-  ExpectedSection e = ComputeExpected();
-  ASSERT_GT(e.activeCells, 0);
-  FlowResult r;
-  RunFlow(flow_, "SECOND", r);
-  CheckAgainstSection(r, e);
-  EXPECT_TRUE(boxes_.boxes().empty());
-}
+// The default run, and the second deck case (other wells, a shorter run
+// with a faster sea-level cycle).
+INSTANTIATE_TEST_SUITE_P(Cases, EclipseFlowTest,
+                         ::testing::Values(FlowCase{"DEFAULT", nullptr}, FlowCase{"SECOND", SecondDeckCase}),
+                         [](const ::testing::TestParamInfo<FlowCase>& c) { return std::string(c.param.name); });
 
 // The completions: every layer, and only those, thicker than 0.1 m with a
 // porosity above 0.05 and a permeability above 100 mD at the well's column.

@@ -18,6 +18,7 @@
 #include "ensemble/ensemble.h"
 #include "ensemble/member.h"
 #include "ensemble/results.h"
+#include "tests/support/ensemble_run.h"
 #include "tests/support/recorder.h"
 
 namespace {
@@ -38,19 +39,6 @@ void AbortOnMember3(int64_t member) {
   if (member == 3) std::abort();
 }
 
-int RunInProcess(const std::string& plan, const std::string& out, int jobs) {
-  EnsembleOptions options;
-  options.planFile = plan.c_str();
-  options.outDir = out;
-  options.jobs = jobs;
-  options.quiet = 1;
-  int argc = 1;
-  char name[] = "tarnek-ensemble";
-  char* args[] = {name, nullptr};
-  char** argv = args;
-  return RunEnsemble(options, &argc, &argv);
-}
-
 TEST(EnsembleMembers, RefusedAndCrashedMembersAreRecordedAndTheOthersGoOn) {
   const std::string dir = testing::TempDir() + "/tarnek_ensemble_members_" + std::to_string(getpid());
   std::system(("rm -rf " + dir).c_str());
@@ -65,7 +53,7 @@ TEST(EnsembleMembers, RefusedAndCrashedMembersAreRecordedAndTheOthersGoOn) {
         "5,50,56,63,0\n");       // no time step at all: every metric but the counts empty
   const std::string plan = Write(dir + "/plan.toml", "sampling = \"table\"\ntable = \"sets.csv\"\n");
   SetMemberTestHook(AbortOnMember3);
-  ASSERT_EQ(RunInProcess(plan, dir + "/out", 2), 0);
+  ASSERT_EQ(RunEnsembleInProcess(plan, dir + "/out", 2), 0);
   SetMemberTestHook(nullptr);
 
   const std::vector<std::string> rows = Lines(dir + "/out/members.csv");
@@ -84,7 +72,7 @@ TEST(EnsembleMembers, RefusedAndCrashedMembersAreRecordedAndTheOthersGoOn) {
   EXPECT_EQ(rows[6].substr(rows[6].find(",done")), ",done,,0,0,,,,,0,0,,0");
   // Two runs with one worker and with two give the same file.
   SetMemberTestHook(AbortOnMember3);
-  ASSERT_EQ(RunInProcess(plan, dir + "/one", 1), 0);
+  ASSERT_EQ(RunEnsembleInProcess(plan, dir + "/one", 1), 0);
   SetMemberTestHook(nullptr);
   EXPECT_EQ(Lines(dir + "/one/members.csv"), rows);
 }
@@ -99,9 +87,9 @@ TEST(EnsembleMembers, AnExistingEnsembleIsNotOverwrittenAndAnotherPlansIsNotResu
   const std::string second = Write(dir + "/b.toml",
                                    "members = 3\nseed = 2\n[parameters]\nminimum_ss = { min = 0.01, max = 0.03 }\n"
                                    "end_of_tms = [100000]\n");
-  ASSERT_EQ(RunInProcess(first, dir + "/out", 2), 0);
+  ASSERT_EQ(RunEnsembleInProcess(first, dir + "/out", 2), 0);
   MessageBoxRecorder boxes;
-  EXPECT_EQ(RunInProcess(first, dir + "/out", 2), 1);
+  EXPECT_EQ(RunEnsembleInProcess(first, dir + "/out", 2), 1);
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_NE(boxes.boxes()[0].text.find("exists already: run with --resume"), std::string::npos);
   boxes.clear();
@@ -151,7 +139,7 @@ TEST(EnsembleMembers, ResumeDropsRowsThatACrashLeftTornAndRunsTheirMembersAgain)
   const std::string plan = Write(dir + "/plan.toml",
                                  "members = 6\nseed = 5\n[parameters]\nminimum_ss = { min = 0.01, max = 0.03 }\n"
                                  "amplitude_sl = { min = 2.0, max = 6.0 }\nend_of_tms = [100000]\n");
-  ASSERT_EQ(RunInProcess(plan, dir + "/whole", 2), 0);
+  ASSERT_EQ(RunEnsembleInProcess(plan, dir + "/whole", 2), 0);
   const std::vector<std::string> whole = Lines(dir + "/whole/members.csv");
   ASSERT_EQ(whole.size(), 7u);
   std::ifstream sensitivityIn(dir + "/whole/sensitivity.csv");
@@ -186,15 +174,7 @@ TEST(EnsembleMembers, ResumeDropsRowsThatACrashLeftTornAndRunsTheirMembersAgain)
     std::remove(gRanFile.c_str());
     SetMemberTestHook(RecordMemberRun);
     MessageBoxRecorder boxes;
-    EnsembleOptions options;
-    options.planFile = plan.c_str();
-    options.outDir = out;
-    options.resume = 1;
-    options.jobs = 2;
-    options.quiet = 1;
-    int argc = 0;
-    char** argv = nullptr;
-    EXPECT_EQ(RunEnsemble(options, &argc, &argv), 0);
+    EXPECT_EQ(RunEnsembleInProcess(plan, out, 2, 1), 0);
     SetMemberTestHook(nullptr);
     EXPECT_EQ(MembersRun(), c.rerun);
     EXPECT_EQ(Lines(out + "/members.csv"), whole);

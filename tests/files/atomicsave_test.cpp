@@ -185,36 +185,30 @@ TEST_F(AtomicSaveTest, SeveralFilesAreReplacedTogetherOrNotAtAll) {
   std::string a = at("deck.DATA"), b = at("deck.INC");
   ASSERT_EQ(WriteWholeFile(a, "old a"), 1);
   ASSERT_EQ(WriteWholeFile(b, "old b"), 1);
-  {
-    AtomicSave sa, sb;
-    FILE* fa = BeginAtomicSave(sa, a.c_str(), "w");
-    FILE* fb = BeginAtomicSave(sb, b.c_str(), "w");
-    ASSERT_TRUE(fa && fb);
-    std::fputs("new a", fa);
-    std::fputs("new b", fb);
-    std::fclose(fb);  // a broken stream: its save must fail, and so the group
-    sb.file = nullptr;
-    ASSERT_EQ(unlink(sb.temporary.c_str()), 0);
-    AtomicSave* both[] = {&sa, &sb};
-    int failed = -1;
-    EXPECT_EQ(CommitAtomicSaves(both, 2, &failed), 0);
-    EXPECT_EQ(failed, 1);
+  // The first round breaks the second stream: its save must fail, and so
+  // the group, leaving both files old. The second round replaces both.
+  for (const bool broken : {true, false}) {
+    {
+      AtomicSave sa, sb;
+      FILE* fa = BeginAtomicSave(sa, a.c_str(), "w");
+      FILE* fb = BeginAtomicSave(sb, b.c_str(), "w");
+      ASSERT_TRUE(fa && fb);
+      std::fputs("new a", fa);
+      std::fputs("new b", fb);
+      if (broken) {
+        std::fclose(fb);
+        sb.file = nullptr;
+        ASSERT_EQ(unlink(sb.temporary.c_str()), 0);
+      }
+      AtomicSave* both[] = {&sa, &sb};
+      int failed = -1;
+      EXPECT_EQ(CommitAtomicSaves(both, 2, broken ? &failed : nullptr), broken ? 0 : 1);
+      EXPECT_EQ(failed, broken ? 1 : -1);
+    }
+    EXPECT_EQ(ReadWholeFile(a), broken ? "old a" : "new a");
+    EXPECT_EQ(ReadWholeFile(b), broken ? "old b" : "new b");
+    EXPECT_EQ(CountTemporaries(dir_), 0);
   }
-  EXPECT_EQ(ReadWholeFile(a), "old a");
-  EXPECT_EQ(ReadWholeFile(b), "old b");
-  EXPECT_EQ(CountTemporaries(dir_), 0);
-  {
-    AtomicSave sa, sb;
-    FILE* fa = BeginAtomicSave(sa, a.c_str(), "w");
-    FILE* fb = BeginAtomicSave(sb, b.c_str(), "w");
-    ASSERT_TRUE(fa && fb);
-    std::fputs("new a", fa);
-    std::fputs("new b", fb);
-    AtomicSave* both[] = {&sa, &sb};
-    EXPECT_EQ(CommitAtomicSaves(both, 2, nullptr), 1);
-  }
-  EXPECT_EQ(ReadWholeFile(a), "new a");
-  EXPECT_EQ(ReadWholeFile(b), "new b");
 }
 
 TEST_F(AtomicSaveTest, ASignalHandlerRemovesOpenTemporaries) {

@@ -252,13 +252,7 @@ class FlowReader : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!FlowInstalled()) return;
-    RunModel([] {
-      gParams.end_of_tms = 1000000;
-      gParams.wavelength_sl = 250000;
-      gParams.wellpositions[0] = 48;
-      gParams.wellpositions[1] = 52;
-      gParams.wellpositions[2] = 58;
-    });
+    RunModel(SecondDeckCase);
     dir_ = ScratchDir("second");
     MessageBoxRecorder boxes;
     ok_ = RunFlowOnSection(dir_.c_str(), &result_);

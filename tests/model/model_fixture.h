@@ -17,8 +17,7 @@ class ModelTest : public ::testing::Test {
   void SetUp() override {
     SetAllocationFailureForTest(nullptr);
     SetRunHooks(RunHooks{});
-    SetPropertyPass(ComputeColumnsProperties);
-    SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
+    InstallPropertyPasses();
     SetStartupModelDefaults();
   }
   void TearDown() override { SetAllocationFailureForTest(nullptr); }

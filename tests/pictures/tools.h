@@ -6,28 +6,17 @@
 #include <vector>
 
 #include "platform/picture.h"
+#include "tests/support/null_surface.h"
 
 // A PictureSurface over a plain pixel array; only FillRect draws.
-class MemoryPicture : public PictureSurface {
+class MemoryPicture : public NullSurface<PictureSurface> {
  public:
   MemoryPicture(int width, int height);
   void Set(int x, int y, Colour c);
   // Every pixel a different colour: red x, green 2y, blue x + y (mod 256).
   void FillPattern();
 
-  void SelectBrush(const Brush&) override {}
-  void SelectPen(const Pen&) override {}
-  void SelectFont(const Font&) override {}
-  void SetTextAlign(int) override {}
-  void SetTextColour(Colour) override {}
-  void SetBackground(Colour, int) override {}
-  void Polygon(const PointI*, int) override {}
-  void Polyline(const PointI*, int) override {}
-  void Rectangle(int, int, int, int) override {}
   void FillRect(int left, int top, int right, int bottom, const Brush& brush) override;
-  void MoveTo(int, int) override {}
-  void LineTo(int, int) override {}
-  void TextOut(int, int, const char*) override {}
   int TextHeight() override { return 12; }
 
   int Width() const override { return width_; }

@@ -3,7 +3,11 @@
 // large enough to take every such path must give the same values as the
 // column pass on one thread, and the second preparation of a kept set the
 // same state as a fresh one. Run under ThreadSanitizer in CI.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "model/parallel.h"
@@ -20,6 +24,56 @@ TEST(ParallelForTest, CoversEveryItemOnceInParts) {
     for (size_t i = 0; i < count; ++i) ASSERT_EQ(seen[i].load(), 1) << count << " " << i;
   }
 }
+
+// Every part once, whether the kept helpers take it or, while another
+// caller holds them, threads of the caller's own; a part that starts a
+// pass of its own (helpers busy) must not wait for itself.
+TEST(RunPartsTest, EveryPartOnceFromConcurrentAndNestedCallers) {
+  constexpr unsigned kParts = 24;
+  std::vector<std::atomic<int>> seen(3 * kParts);
+  auto pass = [&](unsigned offset, bool nested) {
+    RunParts(kParts, [&, offset, nested](unsigned part) {
+      seen[offset + part].fetch_add(1);
+      if (nested && part == 0)
+        RunParts(kParts, [&](unsigned inner) { seen[2 * kParts + inner].fetch_add(1); });
+    });
+  };
+  for (int round = 0; round < 20; ++round) {
+    for (auto& s : seen) s = 0;
+    std::thread other([&] { pass(kParts, false); });
+    pass(0, true);
+    other.join();
+    for (unsigned i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i].load(), 1) << round << " " << i;
+  }
+}
+
+#if !defined(__SANITIZE_THREAD__)
+// A forked child (an ensemble's worker) has none of its parent's helper
+// threads: its passes must still finish.
+TEST(RunPartsTest, PassesFinishInAForkedChild) {
+  std::atomic<int> parts{0};
+  RunParts(8, [&](unsigned) { parts.fetch_add(1); });  // the parent's helpers exist now
+  ASSERT_EQ(parts.load(), 8);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);  // a child that hangs ends with SIGALRM
+    std::atomic<int> done{0};
+    std::vector<int> cover(1000, 0);
+    RunParts(8, [&](unsigned) { done.fetch_add(1); });
+    ParallelFor(cover.size(), 1, [&](size_t first, size_t end) {
+      for (size_t i = first; i < end; ++i) cover[i] += 1;
+    });
+    int ok = done.load() == 8;
+    for (int c : cover) ok = ok && c == 1;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 // nx 1000 and 601 time lines: 600 thousand cells, blocks large enough to
 // be mapped and paged by several threads.

@@ -157,14 +157,20 @@ def check_netcdf(path, cells, curves):
     outside = (nodes[None, :] < shore[:, None]) | (nodes[None, :] >= wave[:, None])
     check((erosion[outside] == 0).all(), "erosion outside the shoreface")
 
-    # Chunked for layer and column reads, deflated with shuffle.
+    # Chunked for layer and column reads (at most 512 layers by 128 nodes,
+    # split evenly), deflated with shuffle.
+    def even(length, most):
+        pieces = -(-length // most)
+        return -(-length // pieces)
+    layers_count, nodes_count = cells["elevation"].shape[0] - 1, cells["elevation"].shape[1]
+    expected = [even(layers_count, 512), even(nodes_count, 128)]
     raw = netCDF4.Dataset(path)
-    for name in ("porosity", "class_thickness", "elevation", "facies"):
+    for name in ("porosity", "class_thickness", "elevation", "facies", "erosion_thickness"):
         var = raw[name]
         filters = var.filters()
         check(filters["zlib"] and filters["shuffle"], "%s is not deflated with shuffle" % name)
         chunks = var.chunking()
-        check(chunks != "contiguous" and chunks[0] <= 512 and chunks[1] <= 128, "%s chunks %r" % (name, chunks))
+        check(chunks != "contiguous" and chunks[:2] == expected, "%s chunks %r, expected %r" % (name, chunks, expected))
     check(np.array_equal(raw["porosity"][5, :].filled(np.nan), ds.porosity.values[5], equal_nan=True), "layer read")
     raw.close()
 

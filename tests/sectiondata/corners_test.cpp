@@ -23,28 +23,16 @@
 #include "model/state.h"
 #include "properties/properties.h"
 #include "sectiondata/sectiondata.h"
+#include "tests/support/null_surface.h"
 #include "tests/support/recorder.h"
 
 namespace {
 
 // Keeps the corners of every polygon the renderer draws.
-class PolygonRecorder : public DrawSurface {
+class PolygonRecorder : public NullSurface<> {
  public:
   std::vector<std::vector<PointI>> polygons;
-  void SelectBrush(const Brush&) override {}
-  void SelectPen(const Pen&) override {}
-  void SelectFont(const Font&) override {}
-  void SetTextAlign(int) override {}
-  void SetTextColour(Colour) override {}
-  void SetBackground(Colour, int) override {}
   void Polygon(const PointI* points, int count) override { polygons.emplace_back(points, points + count); }
-  void Polyline(const PointI*, int) override {}
-  void Rectangle(int, int, int, int) override {}
-  void FillRect(int, int, int, int, const Brush&) override {}
-  void MoveTo(int, int) override {}
-  void LineTo(int, int) override {}
-  void TextOut(int, int, const char*) override {}
-  int TextHeight() override { return 14; }
 };
 
 TEST(SectionCorners, VtuCornersAreTheRenderersCorners) {

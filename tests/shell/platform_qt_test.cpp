@@ -115,10 +115,24 @@ ModalScript::Step CancelFileDialog() {
   };
 }
 
+constexpr FileFilter kWellFiles{"Tarnek Well File (*.twf)", "*.twf"};
+constexpr FileFilter kAllFiles{"All files (*.*)", "*.*"};
+
+// "Import Wells" with the two filters in the order given, into buffer.
+FileDialogRequest WellsOpenRequest(char* buffer, FileFilter first, FileFilter second) {
+  FileDialogRequest request;
+  request.title = "Import Wells";
+  request.filters[0] = first;
+  request.filters[1] = second;
+  request.filterCount = 2;
+  request.fileName = buffer;
+  return request;
+}
+
 FileDialogRequest WellsSaveRequest(char* buffer) {
   FileDialogRequest request;
   request.title = "Export Wells";
-  request.filters[0] = {"Tarnek Well File (*.twf)", "*.twf"};
+  request.filters[0] = kWellFiles;
   request.filterCount = 1;
   request.fileName = buffer;
   request.save = 1;
@@ -252,12 +266,7 @@ class PlatformQtTest : public QObject {
       static_cast<QDialog*>(dialog)->accept();
       return true;
     }});
-    FileDialogRequest request;
-    request.title = "Import Wells";
-    request.filters[0] = {"All files (*.*)", "*.*"};
-    request.filters[1] = {"Tarnek Well File (*.twf)", "*.twf"};
-    request.filterCount = 2;
-    request.fileName = name;
+    FileDialogRequest request = WellsOpenRequest(name, kAllFiles, kWellFiles);
     QCOMPARE(ShowFileDialog(request), 1);
     QCOMPARE(modelFilters, QStringList{QStringLiteral("*")});
     QVERIFY(QString::fromLocal8Bit(name).endsWith(QStringLiteral("/README")));
@@ -282,12 +291,7 @@ class PlatformQtTest : public QObject {
                             else dialog->reject();
                             return true;
                           }});
-      FileDialogRequest request;
-      request.title = "Import Wells";
-      request.filters[0] = {"Tarnek Well File (*.twf)", "*.twf"};
-      request.filters[1] = {"All files (*.*)", "*.*"};
-      request.filterCount = 2;
-      request.fileName = name;
+      FileDialogRequest request = WellsOpenRequest(name, kWellFiles, kAllFiles);
       request.defaultExtension = "*";
       QCOMPARE(ShowFileDialog(request), 1);
       QCOMPARE(script.done(), size_t(3));

@@ -34,6 +34,16 @@ inline void RunModel(const std::function<void()>& adjust = {}) {
   ASSERT_EQ(gSimDone.load(), 1);
 }
 
+// The second deck case of the flow tests: other wells and a shorter run
+// with a faster sea-level cycle.
+inline void SecondDeckCase() {
+  gParams.end_of_tms = 1000000;
+  gParams.wavelength_sl = 250000;
+  gParams.wellpositions[0] = 48;
+  gParams.wellpositions[1] = 52;
+  gParams.wellpositions[2] = 58;
+}
+
 // An empty folder `name` in the process's scratch folder (removed at exit).
 inline std::filesystem::path ScratchDir(const std::string& name) {
   std::filesystem::path dir = std::filesystem::path(ScratchFolder()) / name;

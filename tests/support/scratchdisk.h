@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "files/textfile.h"
+
 class ScratchDisk {
  public:
   explicit ScratchDisk(size_t bytes = 256 * 1024);
@@ -30,7 +32,6 @@ class ScratchDisk {
 
 // Files in folder whose name starts with ".tarnek-": temporaries left behind.
 int CountTemporaries(const std::string& folder);
-// The whole content of a file ("" when it cannot be read).
-std::string ReadWholeFile(const std::string& path);
+// ReadWholeFile (files/textfile.h) reads a file back.
 // Writes text to path (the "old file" of a failure case); 1 on success.
 int WriteWholeFile(const std::string& path, const std::string& text);

@@ -32,21 +32,11 @@ namespace {
 // A raster picture in a plain pixel buffer. Lines and outlines are drawn
 // pixel by pixel, fills cover the bounding box of the points: approximate,
 // but every operation writes the memory the real picture would.
-class MemoryPicture : public PictureSurface {
+class MemoryPicture : public KeptSelection<PictureSurface> {
  public:
   MemoryPicture(int width, int height)
       : width_(width), height_(height),
         pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0xffffffffu) {}
-
-  void SelectBrush(const Brush& brush) override { brush_ = brush; }
-  void SelectPen(const Pen& pen) override { pen_ = pen; }
-  void SelectFont(const Font& font) override { font_ = font; }
-  void SetTextAlign(int flags) override { align_ = flags; }
-  void SetTextColour(Colour colour) override { text_ = colour; }
-  void SetBackground(Colour colour, int opaque) override {
-    background_ = colour;
-    opaque_ = opaque;
-  }
 
   void Polygon(const PointI* points, int count) override {
     if (count <= 0) return;
@@ -84,8 +74,8 @@ class MemoryPicture : public PictureSurface {
     else if (align_ & AlignRight)
       left = x - w;
     const int top = (align_ & AlignBottom) ? y - font_.height : y;
-    Fill(left, top, left + w, top + font_.height, opaque_ ? background_ : text_);
-    Line(left, top + font_.height / 2, left + w, top + font_.height / 2, text_);
+    Fill(left, top, left + w, top + font_.height, opaque_ ? background_ : textColour_);
+    Line(left, top + font_.height / 2, left + w, top + font_.height / 2, textColour_);
   }
   int TextHeight() override { return font_.height; }
 
@@ -147,13 +137,6 @@ class MemoryPicture : public PictureSurface {
 
   int width_, height_;
   std::vector<uint32_t> pixels_;
-  Brush brush_{kWhiteBrush};
-  Pen pen_{kBlackPen};
-  Font font_{"Arial", 12};
-  int align_ = 0;
-  Colour text_ = 0;
-  Colour background_ = MakeRgb(255, 255, 255);
-  int opaque_ = 0;
   PointI at_{0, 0};
 };
 
