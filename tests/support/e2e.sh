@@ -120,9 +120,21 @@ confirm_exit() {
 # WORK/tarnek.log; sets TARNEK_PID and WINDOW, its main window once mapped.
 # focus: that window takes the keyboard.
 start_tarnek() {
+  local deadline=$((SECONDS + E2E_WAIT)) server
   "$@" >>"$WORK/tarnek.log" 2>&1 &
   TARNEK_PID=$!
-  WINDOW=$(wait_window TarnekWin) || fail "no window named TarnekWin"
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    WINDOW=$(xdotool search --onlyvisible --name '^TarnekWin$' 2>/dev/null | head -1)
+    [ -n "$WINDOW" ] && return 0
+    if ! kill -0 "$TARNEK_PID" 2>/dev/null; then
+      server="the X server on $DISPLAY does not answer"
+      xdpyinfo >/dev/null 2>&1 && server="the X server on $DISPLAY answers"
+      kill -0 "$XVFB_PID" 2>/dev/null || server="$server (its Xvfb has ended)"
+      fail "tarnek ended before its window showed; $server"
+    fi
+    sleep 0.1
+  done
+  fail "no window named TarnekWin"
 }
 focus() { timeout 30 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"; }
 
@@ -215,9 +227,10 @@ expect_item() {
 shot() { import -window root "$WORK/$1.png"; }
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
-# plot_colours NAME: distinct strongly coloured values in the plot area of
-# shot NAME (below the caption, inside the margins): the finished section has
-# many, the start picture and the live plot only black lines on white.
+# plot_colours NAME: distinct strongly coloured values (channels more than 60
+# apart, beyond any grey of smoothed text) in the plot area of shot NAME
+# (below the caption, inside the margins): the finished section has about 190,
+# the start picture and the live plot only black lines on white, none.
 plot_colours() {
   convert "$WORK/$1.png" -crop 1400x620+70+120 +repage -unique-colors -depth 8 txt:- |
     awk -F'[(),]' 'NR > 1 { r = $3; g = $4; b = $5; hi = r; lo = r
@@ -232,7 +245,7 @@ wait_for_section() {
   local deadline=$((SECONDS + ${2:-120}))
   while [ "$SECONDS" -lt "$deadline" ]; do
     shot "$1"
-    if [ "$(plot_colours "$1")" -gt 40 ]; then settle "$1"; return; fi
+    if [ "$(plot_colours "$1")" -gt 40 ]; then settle "$1"; return; fi  # far from 0 and 190
     sleep 0.2
   done
   return 1
