@@ -52,11 +52,6 @@ struct Geometry {
   int nodeChunks;   // chunks across the nodes
 };
 
-// CellIsEmpty from the porosity alone, one value read instead of the
-// classes: the property pass gives an empty cell porosity 0 and every mix
-// at least about 0.27.
-int PropertiesEmpty(int f, int n) { return gPoro[f][n] == 0; }
-
 // Transposes the 8 x 8 bytes of eight words: afterwards byte e of word b is
 // what byte b of word e was.
 void TransposeBytes8(uint64_t x[8]) {
@@ -117,21 +112,35 @@ int LaneIsNoise(const unsigned char* lane, size_t n) {
   return bits > kNoiseBits;
 }
 
+// A zlib stream that one worker keeps for all its chunks: reset for each,
+// instead of allocating and clearing new tables every time.
+struct Deflater {
+  z_stream z{};
+  int ready = 0;
+  int level = kDeflateLevel;  // the level the stream is at
+  Deflater() { ready = deflateInit(&z, kDeflateLevel) == Z_OK; }
+  ~Deflater() {
+    if (ready) deflateEnd(&z);
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+};
+
 // One zlib stream of the shuffled chunk, lane by lane: lanes of noise go in
 // as stored blocks (level 0), the others deflated at level 1. The size of
 // the stream, or 0 when zlib failed.
-size_t DeflateLanes(unsigned char* shuffled, size_t n, size_t size, std::vector<unsigned char>& out) {
-  z_stream z{};
-  if (deflateInit(&z, kDeflateLevel) != Z_OK) return 0;
+size_t DeflateLanes(Deflater& d, unsigned char* shuffled, size_t n, size_t size, std::vector<unsigned char>& out) {
+  z_stream& z = d.z;
+  if (!d.ready || deflateReset(&z) != Z_OK) return 0;
   z.next_out = out.data();
   z.avail_out = static_cast<uInt>(out.size());
-  int level = kDeflateLevel, ok = 1;
+  int ok = 1;
   for (size_t b = 0; b < size && ok; ++b) {
     unsigned char* lane = shuffled + b * n;
     const int wanted = LaneIsNoise(lane, n) ? 0 : kDeflateLevel;
-    if (wanted != level) {
+    if (wanted != d.level) {
       ok = deflateParams(&z, wanted, Z_DEFAULT_STRATEGY) == Z_OK;
-      level = wanted;
+      d.level = wanted;
     }
     z.next_in = lane;
     z.avail_in = static_cast<uInt>(n);
@@ -139,9 +148,13 @@ size_t DeflateLanes(unsigned char* shuffled, size_t n, size_t size, std::vector<
     const int result = ok ? deflate(&z, flush) : Z_STREAM_ERROR;
     ok = ok && (flush == Z_FINISH ? result == Z_STREAM_END : result == Z_OK) && z.avail_in == 0;
   }
-  const size_t written = z.total_out;
-  deflateEnd(&z);
-  return ok ? written : 0;
+  if (!ok) {  // a new stream for the next chunk
+    deflateEnd(&z);
+    z = z_stream{};
+    d.ready = deflateInit(&z, kDeflateLevel) == Z_OK;
+    d.level = kDeflateLevel;
+  }
+  return ok ? z.total_out : 0;
 }
 
 struct Job {
@@ -149,58 +162,77 @@ struct Job {
   int rowChunk, nodeChunk;
 };
 
-// Fills a whole chunk (rows x nodes x classes, row-major) from value(f, n,
-// c); places beyond the section's edge get the fill value.
-// Fills a whole chunk (rows x nodes x classes, row-major) from value(f, n,
-// c), already shuffled: byte b of element k goes to lanes[b * count + k].
-// Places beyond the section's edge get the fill value. Each row is gathered
-// into a small buffer first, then spread over the lanes.
-template <typename T, typename Value>
+// Fills a whole chunk (rows x nodes x classes, row-major), already
+// shuffled: byte b of element k goes to lanes[b * count + k]. row(f, n0, n1,
+// buffer) gives the values of nodes n0 .. n1 - 1 of row f, either written
+// into buffer or straight from the model's array; places beyond the
+// section's edge get the fill value.
+template <typename T, typename Row>
 void Gather(unsigned char* lanes, const Geometry& g, int classes, int rows, int firstRow, const Job& job,
-            T fill, Value value) {
+            T fill, Row row) {
   const int r0 = job.rowChunk * g.shape.rows, n0 = job.nodeChunk * g.shape.nodes;
+  const int n1 = std::min(n0 + g.shape.nodes, g.nodes);
   const size_t rowLength = static_cast<size_t>(g.shape.nodes) * static_cast<size_t>(classes);
+  const size_t inside = static_cast<size_t>(n1 - n0) * static_cast<size_t>(classes);
   const size_t count = rowLength * static_cast<size_t>(g.shape.rows);
-  std::vector<T> row(rowLength);
+  std::vector<T> buffer(rowLength, fill);  // past inside always the fill
   size_t k0 = 0;
   for (int r = r0; r < r0 + g.shape.rows; ++r, k0 += rowLength) {
-    const int f = firstRow + r;
-    size_t k = 0;
-    for (int n = n0; n < n0 + g.shape.nodes; ++n) {
-      const bool inside = r < rows && n < g.nodes;
-      for (int c = 0; c < classes; ++c) row[k++] = inside ? value(f, n, c) : fill;
+    const T* values = buffer.data();
+    if (r < rows) {
+      values = row(firstRow + r, n0, n1, buffer.data());
+      if (values != buffer.data() && inside < rowLength) {  // an edge chunk: padded in the buffer
+        std::copy(values, values + inside, buffer.data());
+        values = buffer.data();
+      }
+    } else {
+      std::fill(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(inside), fill);
     }
-    ShuffleInto(reinterpret_cast<const unsigned char*>(row.data()), rowLength, sizeof(T), lanes + k0, count);
+    ShuffleInto(reinterpret_cast<const unsigned char*>(values), rowLength, sizeof(T), lanes + k0, count);
   }
 }
 
 void GatherChunk(BulkKind kind, const Geometry& g, const Job& job, unsigned char* lanes) {
   const int rows = Rows(kind, g), first = FirstRow(kind), classes = Classes(kind, g);
+  // The four properties: the fill value where the cell is empty, told by
+  // the porosity alone (CellIsEmpty without reading the classes): the
+  // property pass gives an empty cell porosity 0 and every mix about 0.27 or more.
   auto property = [&](double** array) {
-    Gather(lanes, g, 1, rows, first, job, kSectionFill,
-           [array](int f, int n, int) { return PropertiesEmpty(f, n) ? kSectionFill : array[f][n]; });
+    Gather(lanes, g, 1, rows, first, job, kSectionFill, [array](int f, int n0, int n1, double* out) {
+      const double* poro = gPoro[f];
+      const double* values = array[f];
+      for (int n = n0; n < n1; ++n) out[n - n0] = poro[n] == 0 ? kSectionFill : values[n];
+      return static_cast<const double*>(out);
+    });
   };
   switch (kind) {
     case BulkKind::Elevation:
-      Gather(lanes, g, 1, rows, first, job, 0.0, [](int f, int n, int) { return gStratFrame[f][n]; });
+      Gather(lanes, g, 1, rows, first, job, 0.0,
+             [](int f, int n0, int, double*) { return static_cast<const double*>(gStratFrame[f] + n0); });
       break;
     case BulkKind::Thickness:
-      Gather(lanes, g, 1, rows, first, job, 0.0, [](int f, int n, int) { return gErosionThickness[f][n]; });
+      Gather(lanes, g, 1, rows, first, job, 0.0,
+             [](int f, int n0, int, double*) { return static_cast<const double*>(gErosionThickness[f] + n0); });
       break;
     case BulkKind::Facies:
-      Gather(lanes, g, 1, rows, first, job, int8_t{0},
-             [](int f, int n, int) { return static_cast<int8_t>(gFacies[f][n]); });
+      Gather(lanes, g, 1, rows, first, job, int8_t{0}, [](int f, int n0, int n1, int8_t* out) {
+        const uint8_t* codes = gFacies[f];
+        for (int n = n0; n < n1; ++n) out[n - n0] = static_cast<int8_t>(codes[n]);
+        return static_cast<const int8_t*>(out);
+      });
       break;
     case BulkKind::Median: property(gMedian); break;
     case BulkKind::Sorting: property(gSorting); break;
     case BulkKind::Porosity: property(gPoro); break;
     case BulkKind::Permeability: property(gPerm); break;
     case BulkKind::ClassThickness:
-      Gather(lanes, g, classes, rows, first, job, 0.0, [](int f, int n, int c) { return gThGrSz[f][n][c]; });
+      Gather(lanes, g, classes, rows, first, job, 0.0,
+             [](int f, int n0, int, double*) { return static_cast<const double*>(gThGrSz[f][n0]); });
       break;
     case BulkKind::Erosion:
-      Gather(lanes, g, 1, rows, first, job, kSectionFill, [](int j, int n, int) {
-        return j <= gStepRecord.steps ? StepErosion(j, n) : kSectionFill;
+      Gather(lanes, g, 1, rows, first, job, kSectionFill, [](int j, int n0, int n1, double* out) {
+        for (int n = n0; n < n1; ++n) out[n - n0] = j <= gStepRecord.steps ? StepErosion(j, n) : kSectionFill;
+        return static_cast<const double*>(out);
       });
       break;
   }
@@ -305,9 +337,10 @@ class ChunkPipeline {
     if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), getpriority(PRIO_PROCESS, 0) + kWorkerNice) != 0) {}
     const double cpu = ThreadCpuSeconds();
     std::vector<unsigned char> shuffled, packed;  // the chunk's bytes, shuffled; its stream
+    Deflater deflater;
     for (size_t i; (i = Take()) < jobs_.size();) {
       Slot& slot = slots_[i];
-      const size_t size = Pack(jobs_[i], shuffled, packed);
+      const size_t size = Pack(jobs_[i], deflater, shuffled, packed);
       slot.failed = size == 0;
       slot.packed.assign(packed.data(), packed.data() + size);
       slot.ready.store(1, std::memory_order_release);
@@ -320,14 +353,15 @@ class ChunkPipeline {
 
   // The size of the chunk's deflated stream in packed, 0 when it could not
   // be compressed.
-  size_t Pack(const Job& job, std::vector<unsigned char>& shuffled, std::vector<unsigned char>& packed) {
+  size_t Pack(const Job& job, Deflater& deflater, std::vector<unsigned char>& shuffled,
+              std::vector<unsigned char>& packed) {
     const BulkKind kind = variables_[job.variable].kind;
     const size_t size = ElementSize(kind);
     const size_t bytes = RawBytes(job);
     shuffled.resize(bytes);
     GatherChunk(kind, g_, job, shuffled.data());
     packed.resize(compressBound(static_cast<uLong>(bytes)) + 64 * size);
-    return DeflateLanes(shuffled.data(), bytes / size, size, packed);
+    return DeflateLanes(deflater, shuffled.data(), bytes / size, size, packed);
   }
 
   const Geometry& g_;

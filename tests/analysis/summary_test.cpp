@@ -225,18 +225,22 @@ TEST(DefaultRunSummary, NetToGrossAndVolumesMatchTheCellsTable) {
   }
   ASSERT_GT(cells, 1000);
   EXPECT_EQ(s.gross.cells, cells);
-  EXPECT_NEAR(s.gross.thickness, gross, 1e-9 * gross);
-  EXPECT_NEAR(s.gross.bulk, bulk, 1e-9 * bulk);
-  EXPECT_NEAR(s.gross.pore, pore, 1e-9 * pore);
-  EXPECT_NEAR(s.gross.netPore, netPore, 1e-9 * netPore);
-  EXPECT_NEAR(s.ntgSand, sand / gross, 1e-12);
+  // The table holds every digit; the summary adds the same positive cell
+  // values in its own order. Each sum of N terms is within N eps relative of
+  // the exact one, 4.5e-12 for the run's 40400 cells: 1e-11 covers both sides.
+  const double sums = 1e-11;
+  EXPECT_NEAR(s.gross.thickness, gross, sums * gross);
+  EXPECT_NEAR(s.gross.bulk, bulk, sums * bulk);
+  EXPECT_NEAR(s.gross.pore, pore, sums * pore);
+  EXPECT_NEAR(s.gross.netPore, netPore, sums * netPore);
+  EXPECT_NEAR(s.ntgSand, sand / gross, 2 * sums);  // a ratio of two such sums
   EXPECT_GT(s.ntgSand, 0.05);
   EXPECT_LT(s.ntgSand, 0.95);
   for (int code : {1, 2, 3, 4, 5})
-    EXPECT_NEAR(s.facies[FaciesRowOf(code)].bulk, faciesBulk[code], 1e-9 * bulk) << "facies " << code;
+    EXPECT_NEAR(s.facies[FaciesRowOf(code)].bulk, faciesBulk[code], sums * bulk) << "facies " << code;
   double tracts = 0;
   for (const VolumeRow& row : s.tracts) tracts += row.bulk;
-  EXPECT_NEAR(tracts, bulk, 1e-9 * bulk);
+  EXPECT_NEAR(tracts, bulk, sums * bulk);  // the same cells, grouped by tract
 
   std::sort(poro.begin(), poro.end());
   double total = 0;
@@ -245,7 +249,7 @@ TEST(DefaultRunSummary, NetToGrossAndVolumesMatchTheCellsTable) {
   size_t k = 0;
   while (below + poro[k].second < 0.5 * total) below += poro[k++].second;
   EXPECT_EQ(s.porosity.p50, poro[k].first);
-  EXPECT_NEAR(s.porosity.mean, netPore / (sand * 50.0), 1e-12);
+  EXPECT_NEAR(s.porosity.mean, netPore / (sand * 50.0), 2 * sums);  // a ratio of two sums
   EXPECT_TRUE(boxes.boxes().empty());
 }
 
@@ -328,14 +332,16 @@ TEST(SandBodies, BlocksOfRowsOnThreadsFindTheBodiesOfAFloodFill) {
     SetSummaryBlockRowsForTest(rows);
     ASSERT_EQ(ComputeSectionSummary(SummaryOptions{}, blocked), 1);
     SetSummaryBlockRowsForTest(0);
+    // Blocks of rows add the same positive cell values in another order:
+    // each sum within N eps relative, 1.3e-12 for these 12000 cells; 1e-11 covers both.
     for (const SectionSummary* s : {&whole, &blocked}) {
       EXPECT_EQ(s->sandBodies, expected.count);
-      EXPECT_NEAR(s->largestBodyBulk, expected.largest, 1e-9 * expected.largest);
+      EXPECT_NEAR(s->largestBodyBulk, expected.largest, 1e-11 * expected.largest);
       EXPECT_EQ(s->wellsConnected, expected.joined);
     }
     EXPECT_EQ(blocked.gross.cells, whole.gross.cells);
-    EXPECT_NEAR(blocked.gross.bulk, whole.gross.bulk, 1e-9 * whole.gross.bulk);
-    EXPECT_NEAR(blocked.ntgSand, whole.ntgSand, 1e-12);
+    EXPECT_NEAR(blocked.gross.bulk, whole.gross.bulk, 1e-11 * whole.gross.bulk);
+    EXPECT_NEAR(blocked.ntgSand, whole.ntgSand, 2e-11);  // a ratio of two such sums
     EXPECT_EQ(blocked.porosity.p50, whole.porosity.p50);
     EXPECT_EQ(blocked.unconformityCells, whole.unconformityCells);
   }

@@ -42,7 +42,7 @@ TEST(TrajectoryClasses, EachMoveAndSeaLevelChangeHasItsClass) {
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[0].trajectory, TrajectoryNone);
     EXPECT_EQ(steps[1].trajectory, c.expected) << "rise " << c.rise << " move " << c.move;
-    EXPECT_NEAR(steps[1].move, c.move, 1e-9);
+    EXPECT_NEAR(steps[1].move, c.move, 1e-12);  // (1000 + move) - 1000: half an ulp of 1040 m, 1.1e-13
     EXPECT_EQ(steps[1].time, 5000);
   }
 }

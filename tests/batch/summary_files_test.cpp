@@ -88,7 +88,8 @@ TEST(SummaryFiles, JsonAndCsvOfTheDefaultRunReadBackByPython) {
          "assert len(rows) == len(steps)\n"
          "for r, s in zip(rows, steps):\n"
          "    assert int(r['time_line']) == s['time_line'] and r['systems_tract'] == s['systems_tract'], r\n"
-         "    assert abs(float(r['shoreline_position']) - s['shoreline_m']) <= 1e-6 * max(1, abs(s['shoreline_m']))\n"
+         // The CSV prints %.10g: half a unit of the tenth digit, 5e-10 relative.
+         "    assert abs(float(r['shoreline_position']) - s['shoreline_m']) <= 1e-9 * abs(s['shoreline_m'])\n"
          "tracts = sum(t['bulk_m3'] for t in d['systems_tracts'])\n"
          "facies = sum(f['bulk_m3'] for f in d['facies'])\n"
          "print(len(steps), d['cutoffs']['permeability_mD'], repr(d['gross']['bulk_m3']), repr(tracts),\n"
@@ -107,8 +108,10 @@ TEST(SummaryFiles, JsonAndCsvOfTheDefaultRunReadBackByPython) {
   EXPECT_EQ(steps, gParams.nframes);
   EXPECT_EQ(perm, 500.0);
   EXPECT_EQ(bulk, s.gross.bulk);  // printed with repr: every digit
-  EXPECT_NEAR(tracts, bulk, 1e-9 * bulk);
-  EXPECT_NEAR(facies, bulk, 1e-9 * bulk);
+  // The rows group the same positive cell values otherwise: each sum within
+  // N eps relative, 4.5e-12 for the run's 40400 cells; 1e-11 covers both.
+  EXPECT_NEAR(tracts, bulk, 1e-11 * bulk);
+  EXPECT_NEAR(facies, bulk, 1e-11 * bulk);
   EXPECT_EQ(ntgSand, s.ntgSand);
   EXPECT_EQ(ntgPerm, s.ntgPermeability);
   EXPECT_EQ(bodies, s.sandBodies);

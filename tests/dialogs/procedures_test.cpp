@@ -359,6 +359,7 @@ TEST_F(ForcingDialogTest, WithTheSinesTheDialogShowsTheOscillationsAndTheirPlots
     ASSERT_GT(sea.x.size(), 100u);
     EXPECT_EQ(sea.x.front(), 0);
     EXPECT_EQ(sea.x.back(), 2000000);  // the run's span
+    // 241 samples put one on each crest; one beside it would be 0.17 m low.
     EXPECT_NEAR(Highest(sea), 5.0, 1e-3);
     EXPECT_EQ(sea.yReference, 0.0);    // the datum
     EXPECT_EQ(Text(dialog, 153), "-5 to 5 m");
@@ -373,7 +374,7 @@ TEST_F(ForcingDialogTest, ThePlotRedrawsWhenAFieldChanges) {
     HeadlessTypeText(dialog, 123, "2.5");
     const HeadlessPlotData amplitude = HeadlessDialogPlot(dialog, 151);
     EXPECT_GT(amplitude.revision, before);
-    EXPECT_NEAR(Highest(amplitude), 2.5, 1e-3);
+    EXPECT_NEAR(Highest(amplitude), 2.5, 1e-3);  // a sample on the crest, as above
     EXPECT_EQ(Text(dialog, 153), "-2.5 to 2.5 m");
     HeadlessTypeText(dialog, 108, "500000");  // the span follows the run time
     EXPECT_EQ(HeadlessDialogPlot(dialog, 151).x.back(), 500000);

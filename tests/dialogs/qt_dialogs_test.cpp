@@ -147,7 +147,8 @@ TEST_F(QtDialogTest, EveryTemplateIsBuiltAtItsConvertedPositions) {
           // A bitmap control takes the size of its picture.
           const QPixmap picture = MakeArtworkBitmap(c.text);
           EXPECT_EQ(widget->geometry(), QRect(expected.topLeft(), picture.size()));
-          // The picture's size matches the control's rectangle to a pixel or two.
+          // The picture has fixed pixels, the rectangle the dialog font's
+          // units: they agree to the rounding of a unit or two (3 px across, 4 down).
           EXPECT_NEAR(picture.width(), expected.width(), 3);
           EXPECT_NEAR(picture.height(), expected.height(), 4);
         } else if (widget->geometry() != expected) {

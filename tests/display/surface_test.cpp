@@ -182,7 +182,9 @@ TEST(PictureSurface, HatchRisesToTheRight) {
         EXPECT_EQ(s->PixelAt(x + 8, y), kBlack) << "8 pixels apart";
       }
     }
-  EXPECT_NEAR(black, 30 * 31 / 8, 4) << "one pixel in eight";
+  // One pixel in eight: 3 full cycles of 8 rows hold 3 x 31, the 6 rows left
+  // 23 or 24 by their phase, so 116 or 117 of 30 x 31.
+  EXPECT_NEAR(black, 30 * 31 / 8, 1) << "one pixel in eight";
   EXPECT_EQ(s->PixelAt(40, 20), kRed);
 }
 
@@ -213,6 +215,7 @@ TEST(PictureSurface, TextAlignmentAndMetrics) {
     EXPECT_LE(b.bottom, 20 + 18);
     EXPECT_GT(widths[i], 20);
     const int anchor = i == 0 ? b.left : (i == 1 ? (b.left + b.right) / 2 : b.right);
+    // The ink starts after the glyph's side bearing: a pixel or two at 18 px.
     EXPECT_LE(std::abs(anchor - cases[i].x), 2) << "alignment " << cases[i].align;
   }
   EXPECT_EQ(widths[0], widths[2]);

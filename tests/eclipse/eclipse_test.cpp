@@ -139,14 +139,18 @@ void RunFlow(const std::string& flow, const std::string& name, FlowResult& r) {
 void CheckAgainstSection(const FlowResult& r, const ExpectedSection& e) {
   EXPECT_EQ(r.egridActive, e.activeCells);
   ASSERT_EQ(r.egridZcorn.size(), e.zcorn.size());
-  // The EGRID stores depths as 32-bit floats: about 1.2e-4 m at 2500 m.
+  // The deck prints six decimals (5e-7 m) and the EGRID stores 32-bit
+  // floats: half an ulp is 1.22e-4 m at the depths here, 2048 to 4096 m.
   size_t mismatches = 0;
   for (size_t n = 0; n < e.zcorn.size(); ++n)
-    if (std::fabs(r.egridZcorn[n] - e.zcorn[n]) > 3e-4 && mismatches++ < 5)
+    if (std::fabs(r.egridZcorn[n] - e.zcorn[n]) > 1.25e-4 && mismatches++ < 5)
       ADD_FAILURE() << "ZCORN[" << n << "] " << r.egridZcorn[n] << " vs " << e.zcorn[n];
   EXPECT_EQ(mismatches, 0u);
   double pv = PrtPoreVolume(r.prt);
   ASSERT_GT(pv, 0.0) << "no pore volume in the .PRT";
+  // Flow's volumes come from those float32 corners: each cell's thickness
+  // is off by up to 2.4e-4 m, which over 5600 cells adds to about 1e-4 of the
+  // total (5.5e-6 seen); 0.1% leaves room.
   EXPECT_NEAR(pv, e.poreVolume, 0.001 * e.poreVolume);
   EXPECT_EQ(PrtSummaryCount(r.prt, "Errors"), 0);
   EXPECT_EQ(PrtSummaryCount(r.prt, "Warnings"), 0);

@@ -233,6 +233,8 @@ TEST(EnsembleSensitivity, SpearmanOnConstructedTables) {
       {{1, 2, 2, 3}, {1, 2, 3, 4}, 4.5 / std::sqrt(4.5 * 5.0)},  // a tie in x, ranks 2.5
       {{1, 2, NAN, 4}, {4, 3, 100, 1}, -1.0},                     // a NaN pair is left out
   };
+  // Sums of ranks and a square root: a few ulps; one rank out of place moves
+  // rho by 0.05 or more in these short series.
   for (const Case& c : cases) EXPECT_NEAR(SpearmanCorrelation(c.x, c.y), c.rho, 1e-12);
   EXPECT_TRUE(std::isnan(SpearmanCorrelation({1, 2, 3}, {5, 5, 5})));
   EXPECT_TRUE(std::isnan(SpearmanCorrelation({1}, {2})));
@@ -270,8 +272,8 @@ TEST(EnsembleCharts, TicksAreRoundNumbersInsideTheRange) {
   EXPECT_EQ(NiceTicks(0.0, 1.0, 5), (std::vector<double>{0, 0.2, 0.4, 0.6, 0.8, 1}));
   const auto ticks = NiceTicks(0.0083, 0.0417, 6);
   ASSERT_FALSE(ticks.empty());
-  EXPECT_NEAR(ticks.front(), 0.01, 1e-12);
-  EXPECT_NEAR(ticks.back(), 0.04, 1e-12);
+  EXPECT_DOUBLE_EQ(ticks.front(), 0.01);  // multiples of the step: an ulp or two from the decimal
+  EXPECT_DOUBLE_EQ(ticks.back(), 0.04);
   EXPECT_TRUE(NiceTicks(1, 1, 5).empty());
 }
 

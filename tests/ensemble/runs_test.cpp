@@ -313,7 +313,7 @@ TEST_F(EnsembleRuns, CurvesAreChosenFromAListAndAMemberWithACurveEqualsABatchRun
     gross += t;
     if (std::stod(c[5]) >= 62.5) net += t;
   }
-  EXPECT_NEAR(std::stod(last[4]), net / gross, 1e-12);
+  EXPECT_NEAR(std::stod(last[4]), net / gross, 1e-12);  // 17 digits, sums in another order, as above
 }
 
 TEST_F(EnsembleRuns, AnOpmFlowRunPerMemberGivesFoptAndTheRecoveryFactor) {

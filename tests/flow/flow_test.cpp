@@ -57,7 +57,8 @@ std::vector<std::vector<double>> SummaryTool(const fs::path& smspec, const std::
   return rows;
 }
 
-// The tool prints six decimals of each float.
+// The tool prints six decimals of each float: the reader's double of the
+// same float is within half a unit, 5e-7; 1e-6 allows the print's rounding.
 void ExpectSeriesMatchTool(const FlowSeries& s, const std::vector<std::vector<double>>& rows) {
   ASSERT_EQ(rows.size(), s.days.size());
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -187,6 +188,8 @@ TEST_F(BatchFlow, ReaderMatchesSummaryToolOnTheDefaultDeck) {
   ExpectSeriesMatchTool(r.steps, SummaryTool(dir_ / "SECTION.SMSPEC", kToolVectors, false));
   // Oil in place from the summary: FOIP + FOPT stays the oil of the start.
   auto foip = SummaryTool(dir_ / "SECTION.SMSPEC", "TIME FOIP FOPT", true);
+  // Flow balances mass to its solver's tolerance at each step, not exactly:
+  // the sum drifts by about 1e-5 over the run; 1e-4 leaves room, not a lost cell.
   for (const auto& row : foip) EXPECT_NEAR(row[1] + row[2], r.oilInPlace, 1e-4 * r.oilInPlace);
 }
 
@@ -506,8 +509,9 @@ TEST(FlowPieces, BreakthroughAndPressureLimitTimes) {
     SCOPED_TRACE(c.name);
     FlowResult r = Synthetic(days, c.cut, c.bhp);
     ComputeFlowFigures(&r);
-    EXPECT_NEAR(r.breakthroughDays, c.breakthrough, 1e-9);
-    EXPECT_NEAR(r.pressureLimitDays, c.limit, 1e-9);
+    // Interpolated from decimal inputs: within a few ulps of the day.
+    EXPECT_DOUBLE_EQ(r.breakthroughDays, c.breakthrough);
+    EXPECT_DOUBLE_EQ(r.pressureLimitDays, c.limit);
     EXPECT_DOUBLE_EQ(r.finalOilTotal, 40.0);
     EXPECT_DOUBLE_EQ(r.recoveryFactor, 0.4);
     EXPECT_DOUBLE_EQ(r.endDays, 40.0);

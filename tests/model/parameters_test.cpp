@@ -15,6 +15,7 @@ TEST_F(ModelTest, DefaultsGiveTimeLinesAndClassDiameters) {
   EXPECT_EQ(gParams.nframes, 401);
   EXPECT_EQ(nGrSz, 5);
   const double expected[] = {707.107, 324.210, 148.651, 68.157, 31.25};
+  // Three decimals: half a unit of the third.
   for (int c = 0; c < 5; ++c) EXPECT_NEAR(gGrSz[c], expected[c], 5e-4) << "class " << c;
   EXPECT_EQ(gGrSz[4], 31.25);  // 1000 * 2^-5, exact
   EXPECT_EQ(gParams.wellpositions[0], 50);
@@ -32,12 +33,12 @@ TEST_F(ModelTest, DefaultsGiveTimeLinesAndClassDiameters) {
 // The worked transport lengths are given to two decimals.
 TEST_F(ModelTest, TransportLengthsForTwoSpacings) {
   ComputeTransportLengths();
-  const double at50[] = {117.75, 164.46, 492.57, 787.79, 959.48};
+  const double at50[] = {117.75, 164.46, 492.57, 787.79, 959.48};  // two decimals: 0.005 is half a unit
   for (int c = 0; c < 5; ++c) EXPECT_NEAR(transportLength[c], at50[c], 0.005) << "class " << c;
 
   gParams.dx = 100;
   ComputeTransportLengths();
-  const double at100[] = {149.49, 193.94, 518.90, 813.61, 985.15};
+  const double at100[] = {149.49, 193.94, 518.90, 813.61, 985.15};  // two decimals, as above
   for (int c = 0; c < 5; ++c) EXPECT_NEAR(transportLength[c], at100[c], 0.005) << "class " << c;
 }
 

@@ -67,8 +67,8 @@ TEST_F(ModelTest, EndBeforeFirstStepGivesOneTimeLine) {
   EXPECT_EQ(gSimDone.load(), 1);
   for (int n = 0; n <= 100; ++n) {
     EXPECT_EQ(gStratFrame[0][n], begintopo[n]);
-    EXPECT_NEAR(gMedian[0][n], 148.651, 5e-4);  // the base layer's equal mix
-    EXPECT_NEAR(gPoro[0][n], 0.337835, 5e-7);
+    EXPECT_NEAR(gMedian[0][n], 148.651, 5e-4);  // the base layer's equal mix, to three decimals
+    EXPECT_NEAR(gPoro[0][n], 0.337835, 5e-7);   // six decimals: half a unit
   }
 }
 

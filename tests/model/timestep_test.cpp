@@ -22,7 +22,7 @@ class TimeStepTest : public ModelTest {
 
 TEST_F(TimeStepTest, FirstDefaultStepFindsShorelineWaveBaseAndFacies) {
   Step(1);
-  EXPECT_NEAR(gSeaLevel, 0.313953, 5e-7);
+  EXPECT_NEAR(gSeaLevel, 0.313953, 5e-7);  // six decimals: half a unit
   EXPECT_EQ(gShoreNode, 39);
   EXPECT_EQ(gWavebaseNode, 79);
   EXPECT_EQ(gLagoonNode, -1);
@@ -48,9 +48,10 @@ TEST_F(TimeStepTest, FirstDefaultStepErosionFactorAndDepth) {
   EXPECT_EQ(gVel[79], 0.0);
   EXPECT_EQ(gSedDetachAll[79], 0.0);
   EXPECT_EQ(gVel[38], 0.0);  // landward of the shoreline
-  // Node 39 lost 1.05 m of the base layer's equal mix.
-  for (int c = 0; c < 5; ++c) EXPECT_NEAR(gSedDetach[39][c] * dt, 1.05 / 5, 1e-12);
-  EXPECT_NEAR(gErosionThickness[0][39], 100 - 1.05, 1e-12);
+  // Node 39 lost 1.05 m of the base layer's equal mix: a rate times dt and a
+  // thinning round once or twice, ulps of 2.8e-17 (0.21) and 1.4e-14 (99 m).
+  for (int c = 0; c < 5; ++c) EXPECT_NEAR(gSedDetach[39][c] * dt, 1.05 / 5, 1e-15);
+  EXPECT_NEAR(gErosionThickness[0][39], 100 - 1.05, 1e-13);
 }
 
 // What was eroded plus the supply either lies in layer 1 or left the grid
@@ -65,15 +66,18 @@ TEST_F(TimeStepTest, FirstDefaultStepConservesSediment) {
   }
   for (int c = 0; c < 5; ++c) outflow += gSedFlux[101][c] * dt;
   const double supply = 0.02 * dt;  // 0.004 per class and time unit
-  EXPECT_NEAR(deposited + outflow, eroded + supply, 1e-9 * (eroded + supply));
+  // Sums of 505 node-and-class terms in an order other than the step's: a
+  // few hundred eps relative at the most (5e-14); 1e-12 covers it.
+  EXPECT_NEAR(deposited + outflow, eroded + supply, 1e-12 * (eroded + supply));
   EXPECT_GT(outflow, 0.0);
-  // The budget enters at the shoreline with the per-class supply added.
+  // The budget enters at the shoreline with the per-class supply added: 61
+  // terms of the same sum, within 61 eps of 0.026 (2e-16).
   for (int c = 0; c < 5; ++c)
     EXPECT_NEAR(gSedFlux[39][c], 0.004 + dx * 1.05 / 5 / dt + [&] {
       double rest = 0;
       for (int n = 40; n <= 100; ++n) rest += dx * gSedDetach[n][c];
       return rest;
-    }(), 1e-12);
+    }(), 1e-15);
 }
 
 // A node that eroded before but lies landward of this step's shoreline
@@ -93,7 +97,7 @@ TEST_F(TimeStepTest, NodeLandwardOfShorelineAddsNothingToBudget) {
   for (int n = 0; n <= 100; ++n) deposited += dx * gErosionThickness[2][n];
   for (int c = 0; c < 5; ++c) outflow += gSedFlux[101][c] * dt;
   ASSERT_EQ(gLagoonNode, -1);
-  EXPECT_NEAR(deposited + outflow, released + 0.02 * dt, 1e-9 * (released + 0.02 * dt));
+  EXPECT_NEAR(deposited + outflow, released + 0.02 * dt, 1e-12 * (released + 0.02 * dt));  // as above
 }
 
 // E = dt * 0.00021 * ((z - z_W) / wavebase)^3 at one node: find a node
@@ -200,9 +204,9 @@ TEST_F(TimeStepTest, ErosionBeyondWholeColumnRemovesItWithoutNegativeThickness) 
   EXPECT_EQ(gErosionThickness[0][39], 0.0);
   for (int c = 0; c < 5; ++c) {
     EXPECT_EQ(gThGrSz[0][39][c], 0.0);
-    EXPECT_NEAR(gSedDetach[39][c] * gParams.dt, 0.1, 1e-12);
+    EXPECT_NEAR(gSedDetach[39][c] * gParams.dt, 0.1, 1e-15);  // a rate times dt: an ulp or two of 0.1
   }
-  EXPECT_NEAR(gTopo[39], before - 0.5 + gErosionThickness[1][39], 1e-12);
+  EXPECT_NEAR(gTopo[39], before - 0.5 + gErosionThickness[1][39], 1e-14);  // two additions near 2 m (ulp 4.4e-16)
   for (int n = 0; n <= 100; ++n) EXPECT_GE(gErosionThickness[0][n], 0.0) << n;
   base_thickness = 100.0;
 }
@@ -219,16 +223,19 @@ TEST_F(ModelTest, EveryLayerThicknessIsSumOfClassesAfterFullRun) {
         sum += gThGrSz[f][n][c];
       }
       // Thinning multiplies the thickness and each class by the same
-      // fraction: the two agree to rounding of a 100 m base layer.
+      // fraction: the two drift apart by rounding only, a random walk of a
+      // few ulps per step over 400 steps (3e-13 at 100 m); 1e-12 covers it.
       ASSERT_NEAR(gErosionThickness[f][n], sum, 1e-12 * (1 + gErosionThickness[f][n]))
           << f << "," << n;
       eroded += gFacies[f][n] == FaciesEroded;
     }
   }
   EXPECT_GT(eroded, 0);  // the run did cut back into earlier layers
-  // The top time line is the final topography.
+  // The top time line is the final topography, each kept up by its own
+  // additions over 400 steps: each rounds by an ulp of up to 40 m at most,
+  // 7e-15 x 400 steps x 2 sides = 6e-12; 1e-11 covers it.
   for (int n = 0; n <= gParams.nx; ++n)
-    EXPECT_NEAR(gStratFrame[gParams.nframes - 1][n], gTopo[n], 1e-9) << n;
+    EXPECT_NEAR(gStratFrame[gParams.nframes - 1][n], gTopo[n], 1e-11) << n;
 }
 
 TEST_F(ModelTest, WaveBaseTestAcceptsDefaultsAndRefusesShallowGrid) {

@@ -351,6 +351,7 @@ TEST_F(PictureFiles, PaletteTiffAtEveryDepthHoldsItsColourMap) {
       ASSERT_NE(info.find(line), std::string::npos) << line << "\n" << info;
     }
     if (FindTool("convert").empty()) continue;
+    // The colour map's component x 256, scaled back by 65535 / 255: within 1.
     std::vector<uint8_t> read = ImageMagickRgb(tif, 35, 17);
     ASSERT_EQ(read.size(), 35u * 17 * 3);
     for (int y = 0; y < 17; ++y)

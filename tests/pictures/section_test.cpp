@@ -48,6 +48,8 @@ std::string* Section::folder_ = nullptr;
 int Section::status_ = -1;
 
 // Share of pixels of image within tolerance of gPicture in every channel.
+// The callers count a channel within 40 of 255 as the same: an anti-aliased
+// edge pixel blends its neighbours, a different colour of the scale does not.
 double Agreement(const QImage& image, int tolerance) {
   if (image.width() != kWidth || image.height() != kHeight) return 0.0;
   long same = 0;
@@ -102,7 +104,7 @@ TEST_F(Section, SvgDrawingLooksLikeThePicture) {
   EXPECT_NE(text.find(">lagoon</text>"), std::string::npos);
   if (FindTool("rsvg-convert").empty()) GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
   // Fills and lines land on the same pixels; only the edges of the
-  // anti-aliased text differ.
+  // anti-aliased text differ: 98.9% agree here (98.1% exactly).
   EXPECT_GT(Agreement(RenderSvg(Path("batch.svg")), 40), 0.98);
 }
 
@@ -121,7 +123,7 @@ TEST_F(Section, MetafileHoldsTheCellsAndTexts) {
   EXPECT_GT(shapes, 1000);  // one polygon per cell
   if (FindTool("rsvg-convert").empty()) GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
   // emf2svg fills hatches solid and places text by its own metrics: most
-  // pixels still agree.
+  // pixels still agree (93% here).
   EXPECT_GT(Agreement(RenderSvg(Path("batch.emf.svg")), 40), 0.9);
   EXPECT_TRUE(boxes.boxes().empty());
 }

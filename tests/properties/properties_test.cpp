@@ -19,7 +19,8 @@ struct CellCase {
   double median, sorting, porosity, permeability;  // six significant digits
 };
 
-// Relative tolerance of a six-digit figure.
+// Relative tolerance of a six-digit figure: half a unit of the sixth digit
+// is at most 5e-6 of the value.
 void ExpectSixDigits(double actual, double expected, const char* what) {
   EXPECT_NEAR(actual, expected, 5e-6 * std::fabs(expected)) << what;
 }
@@ -56,7 +57,7 @@ TEST(CellPropertiesTest, SymmetricMixHasMiddleClassAsMedian) {
   double f[5] = {0.05, 0.15, 0.6, 0.15, 0.05};
   double median, sorting, porosity, permeability;
   ComputeCellProperties(5, gGrSz, f, &median, &sorting, &porosity, &permeability);
-  EXPECT_NEAR(median, gGrSz[2], 1e-10 * gGrSz[2]);
+  EXPECT_NEAR(median, gGrSz[2], 1e-14 * gGrSz[2]);  // to phi and back: a few ulps (1.9e-16 relative here)
 }
 
 class ColumnTest : public ::testing::Test {
@@ -100,6 +101,7 @@ TEST_F(ColumnTest, EmptyCellsRepeatMedianAndSortingOfCellBelow) {
     EXPECT_EQ(gMedian[i][n], median) << i;
     EXPECT_EQ(gSorting[i][n], sorting) << i;
   }
+  // The equal mix's figures, to three and six decimals: half a unit each.
   EXPECT_NEAR(gMedian[4][n], 148.651, 5e-4);
   EXPECT_NEAR(gPoro[4][n], 0.337835, 5e-7);
   EXPECT_NEAR(gMedian[0][n], 148.651, 5e-4);  // the base layer
@@ -115,12 +117,12 @@ TEST_F(ColumnTest, EmptyCellWithNothingBelowTakesSubstrateMix) {
   gThGrSz[2][4][4] = 2.0;  // fine layer 2 above an empty layer 1
   ComputeColumnProperties(4);
   for (int i = 0; i <= 1; ++i) {
-    EXPECT_NEAR(gMedian[i][4], 148.651, 5e-4) << i;
-    EXPECT_NEAR(gSorting[i][4], 2.00733, 5e-5) << i;
+    EXPECT_NEAR(gMedian[i][4], 148.651, 5e-4) << i;   // three decimals: half a unit
+    EXPECT_NEAR(gSorting[i][4], 2.00733, 5e-6) << i;  // five decimals: half a unit
     EXPECT_EQ(gPoro[i][4], 0.0);
     EXPECT_EQ(gPerm[i][4], 1e-6);
   }
-  EXPECT_NEAR(gMedian[2][4], 0.9765625, 1e-12);
+  EXPECT_DOUBLE_EQ(gMedian[2][4], 0.9765625);  // one class: to phi and back, within a few ulps
   EXPECT_EQ(gMedian[3][4], gMedian[2][4]);
 }
 

@@ -37,6 +37,7 @@ def main():
     for name, path in (("sea_level", sea), ("supply", supply)):
         curve = read_curve(path)
         expected = np.interp(t, curve[:, 0], curve[:, 1])
+        # numpy's interp and the program's differ by an ulp or so of the value.
         if not np.allclose(ds[name].values, expected, rtol=0, atol=1e-12):
             print("FAIL: %s is not the curve of %s at each step" % (name, path))
             return 1

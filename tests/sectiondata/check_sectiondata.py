@@ -129,6 +129,7 @@ def check_netcdf(path, cells, curves):
     dx, dt, frames = ds.attrs["dx"], ds.attrs["dt"], cells["elevation"].shape[0]
     same(ds.x.values, np.arange(cells["elevation"].shape[1]) * float(dx), "x")
     same(ds.time.values, np.arange(frames) * float(dt), "time")
+    # Three decimals: at most 7.3e-6 of 68.157.
     check(np.allclose(ds.grain_diameter.values, [707.107, 324.210, 148.651, 68.157, 31.25], rtol=1e-5), "grain_diameter")
     a, wl, ph = ds.attrs["amplitude_sl"], ds.attrs["wavelength_sl"], ds.attrs["phase_sl"]
     t = ds.step_time.values
@@ -140,12 +141,15 @@ def check_netcdf(path, cells, curves):
     else:
         level = a * np.sin(6.28318530718 * t / wl + 3.14159265359 * ph)
         check(ds.attrs["sea_level_forcing"] == "sine", "sea_level_forcing")
+    # The program's formula again, through numpy's sin and interp: a few ulps
+    # of these metres (1e-15), far under any other step's level.
     check(np.allclose(ds.sea_level.values, level, rtol=0, atol=1e-12), "sea_level is not what each step used")
     if "--supply" in curves:
         total = np.interp(t, *read_curve(curves["--supply"]))
     else:
         total = ds.attrs["amplitude_ss"] * np.sin(6.28318530718 * t / ds.attrs["wavelength_ss"]
                                                   + 3.14159265359 * ds.attrs["phase_ss"]) + ds.attrs["minimum_ss"]
+    # The same sums of fifths: a few ulps apart, through numpy's sin.
     check(np.allclose(ds.supply.values, expected_supply(total), rtol=1e-12, atol=0),
           "supply is not what each step used")
     shore, wave = ds.shoreline_node.values, ds.wave_base_node.values

@@ -215,9 +215,10 @@ expect_item() {
 shot() { import -window root "$WORK/$1.png"; }
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
-# plot_colours NAME: distinct strongly coloured values in the plot area of
-# shot NAME (below the caption, inside the margins): the finished section has
-# many, the start picture and the live plot only black lines on white.
+# plot_colours NAME: distinct strongly coloured values (channels more than 60
+# apart, beyond any grey of smoothed text) in the plot area of shot NAME
+# (below the caption, inside the margins): the finished section has about 190,
+# the start picture and the live plot only black lines on white, none.
 plot_colours() {
   convert "$WORK/$1.png" -crop 1400x620+70+120 +repage -unique-colors -depth 8 txt:- |
     awk -F'[(),]' 'NR > 1 { r = $3; g = $4; b = $5; hi = r; lo = r
@@ -232,7 +233,7 @@ wait_for_section() {
   local deadline=$((SECONDS + ${2:-120}))
   while [ "$SECONDS" -lt "$deadline" ]; do
     shot "$1"
-    if [ "$(plot_colours "$1")" -gt 40 ]; then settle "$1"; return; fi
+    if [ "$(plot_colours "$1")" -gt 40 ]; then settle "$1"; return; fi  # far from 0 and 190
     sleep 0.2
   done
   return 1

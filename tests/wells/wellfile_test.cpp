@@ -106,7 +106,7 @@ TEST_F(WellFileTest, ImportReproducesAnExportedFile) {
   double h = 0;
   for (int i = 0; i < 7; ++i) {
     h += 0.125 * (i + 1);
-    EXPECT_NEAR(gImportedWells[0].height[i], h, 0.0005) << i;
+    EXPECT_NEAR(gImportedWells[0].height[i], h, 0.0005) << i;  // the file's three decimals: half a unit
     EXPECT_DOUBLE_EQ(gImportedWells[0].perm[i], 10.0 * (i + 1)) << i;
   }
   ASSERT_EQ(gImportedWells[1].count, 5);
