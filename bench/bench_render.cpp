@@ -2,8 +2,11 @@
 // the default run at 1600 x 900, and a large run (nx 2000, 20001 time lines).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "display/colours.h"
 #include "tests/support/finished_run.h"
@@ -70,7 +73,7 @@ void BM_RenderLargeRunZoomed(benchmark::State& state) {
 BENCHMARK(BM_RenderLargeRunZoomed)->Unit(benchmark::kMillisecond);
 
 // One live-plot step of the large run: caption, topography curve of 2001
-// nodes, the sea-level lines.
+// nodes, the sea-level lines (the same step again and again).
 void BM_LivePlotStepLargeRun(benchmark::State& state) {
   static const int ready = PrepareFinishedRun(2000, 100000000, 5000);
   if (!ready) {
@@ -82,6 +85,67 @@ void BM_LivePlotStepLargeRun(benchmark::State& state) {
   state.SetLabel("nx 2000");
 }
 BENCHMARK(BM_LivePlotStepLargeRun)->Unit(benchmark::kMicrosecond);
+
+// The last steps of the large run as the live plot saw them: topography,
+// sea level, shoreline and time, with the sea level and shoreline before.
+struct RecordedStep {
+  std::vector<double> topo;
+  double seaLevel, previousSeaLevel;
+  int16_t shoreNode, previousShoreNode;
+  int32_t time;
+};
+constexpr int kRecordedSteps = 256;
+std::vector<RecordedStep> gRecorded(kRecordedSteps);
+int gStepsSeen = 0;
+
+void RecordStep(double previousSeaLevel, int16_t previousShoreNode) {
+  RecordedStep& step = gRecorded[static_cast<size_t>(gStepsSeen++ % kRecordedSteps)];
+  step.topo.assign(gTopo, gTopo + gParams.nx + 1);
+  step.seaLevel = gSeaLevel;
+  step.previousSeaLevel = previousSeaLevel;
+  step.shoreNode = gShoreNode;
+  step.previousShoreNode = previousShoreNode;
+  step.time = gTimePassed;
+}
+
+// The same step replaying the run's last 256 steps in turn, each with its
+// own caption, curve and sea level, as a run draws them one after another.
+void BM_LivePlotStepLargeRunReplay(benchmark::State& state) {
+  static const int ready = [] {
+    RunHooks hooks{};
+    hooks.livePlotStep = RecordStep;
+    SetRunHooks(hooks);
+    const int made = PrepareFinishedRun(2000, 100000000, 5000);
+    SetRunHooks(RunHooks{});
+    std::rotate(gRecorded.begin(), gRecorded.begin() + gStepsSeen % kRecordedSteps, gRecorded.end());
+    return made && gStepsSeen >= kRecordedSteps;
+  }();
+  if (!ready) {
+    state.SkipWithError("the large run could not be prepared");
+    return;
+  }
+  ResetView();
+  double* const topo = gTopo;
+  const int16_t shore = gShoreNode;
+  const double seaLevel = gSeaLevel;
+  const int32_t time = gTimePassed;
+  size_t i = 0;
+  for (auto _ : state) {
+    const RecordedStep& step = gRecorded[i];
+    i = (i + 1) % gRecorded.size();
+    gTopo = const_cast<double*>(step.topo.data());
+    gSeaLevel = step.seaLevel;
+    gShoreNode = step.shoreNode;
+    gTimePassed = step.time;
+    LivePlotStep(step.previousSeaLevel, step.previousShoreNode);
+  }
+  gTopo = topo;
+  gShoreNode = shore;
+  gSeaLevel = seaLevel;
+  gTimePassed = time;
+  state.SetLabel("nx 2000, the run's last 256 steps in turn");
+}
+BENCHMARK(BM_LivePlotStepLargeRunReplay)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

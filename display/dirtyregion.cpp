@@ -6,6 +6,7 @@
 namespace {
 
 DirtyRegion gDirty{};
+int gLastHolder = 0;  // slot after the rectangle that last held a marked one
 
 long long Area(const PictureRect& r) {
   return static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
@@ -51,11 +52,19 @@ PictureRect ClipToPicture(PictureRect r) {
 void MarkPictureDirty(const PictureRect& marked) {
   const PictureRect rect = ClipToPicture(marked);
   if (gDirty.whole || rect.right <= rect.left || rect.bottom <= rect.top) return;
-  int kept = 0;
-  for (int i = 0; i < gDirty.count; ++i) {
-    if (Contains(gDirty.rects[i], rect)) return;
-    if (!Contains(rect, gDirty.rects[i])) gDirty.rects[kept++] = gDirty.rects[i];
+  // Live-plot steps mark nearly the same rectangles in the same order, so
+  // the search for one that holds this starts after the last one found.
+  int i = gLastHolder < gDirty.count ? gLastHolder : 0;
+  for (int k = 0; k < gDirty.count; ++k) {
+    if (Contains(gDirty.rects[i], rect)) {
+      gLastHolder = i + 1;
+      return;
+    }
+    if (++i == gDirty.count) i = 0;
   }
+  int kept = 0;
+  for (int j = 0; j < gDirty.count; ++j)
+    if (!Contains(rect, gDirty.rects[j])) gDirty.rects[kept++] = gDirty.rects[j];
   gDirty.count = kept;
   if (gDirty.count < kDirtyRects)
     gDirty.rects[gDirty.count++] = rect;

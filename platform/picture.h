@@ -24,6 +24,11 @@ class PictureSurface : public DrawSurface {
   // but only in rows top .. bottom - 1, without changing the selected
   // objects; several threads may call it at once for disjoint rows. 0 when
   // the picture cannot (then Polygon is the way).
+  // Rises with every drawing call that may change pixels (FillPolygonRows
+  // excepted: the renderer that calls it draws the background first), so
+  // that a caller can tell that nothing else drew since it last looked. 0
+  // from a picture that does not count.
+  virtual uint64_t DrawingCount() const { return 0; }
   virtual int FillPolygonRows(const PointI* /*points*/, int /*count*/, const Brush& /*brush*/,
                               int /*top*/, int /*bottom*/) {
     return 0;

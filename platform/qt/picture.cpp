@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -97,6 +98,9 @@ class QtPictureSurface final : public KeptSelection<PictureSurface> {
     width_ = image_.width();
     height_ = image_.height();
     hatch_ = &BDiagTile();
+    // Counts of different pictures never meet, even at the same address.
+    static std::atomic<uint64_t> pictures{0};
+    drawings_ = (pictures.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
   }
   ~QtPictureSurface() override { EndPainter(); }
 
@@ -114,6 +118,7 @@ class QtPictureSurface final : public KeptSelection<PictureSurface> {
   }
   // Drawing -------------------------------------------------------------
   void Polygon(const PointI* points, int count) override {
+    ++drawings_;
     if (!points || count < 2) return;
     if (brush_.kind != BrushNull && count >= 3) FillPolygon(points, count, brush_);
     if (pen_.kind == PenNull) return;
@@ -134,10 +139,10 @@ class QtPictureSurface final : public KeptSelection<PictureSurface> {
   }
 
   void Polyline(const PointI* points, int count) override {
+    ++drawings_;
     if (!points || count < 2 || pen_.kind == PenNull) return;
     if (pen_.width <= 1) {
-      for (int i = 0; i + 1 < count; ++i)
-        DrawThinLine(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
+      DrawThinPolyline(points, count);
       return;
     }
     for (int i = 0; i + 1 < count; ++i)
@@ -145,6 +150,7 @@ class QtPictureSurface final : public KeptSelection<PictureSurface> {
   }
 
   void Rectangle(int left, int top, int right, int bottom) override {
+    ++drawings_;
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
     if (pen_.kind == PenNull) {
@@ -160,6 +166,7 @@ class QtPictureSurface final : public KeptSelection<PictureSurface> {
   }
 
   void FillRect(int left, int top, int right, int bottom, const Brush& brush) override {
+    ++drawings_;
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
     FillSpan(left, top, right, bottom, brush);
@@ -171,6 +178,7 @@ class QtPictureSurface final : public KeptSelection<PictureSurface> {
   }
 
   void LineTo(int x, int y) override {
+    ++drawings_;
     if (pen_.kind != PenNull) {
       if (pen_.width <= 1)
         DrawThinLine(curX_, curY_, x, y);
@@ -182,6 +190,7 @@ class QtPictureSurface final : public KeptSelection<PictureSurface> {
   }
 
   void TextOut(int x, int y, const char* text) override {
+    ++drawings_;
     if (!text) return;
     QPainter& p = Painter();
     const QString s = QString::fromLatin1(text);
@@ -231,6 +240,7 @@ class QtPictureSurface final : public KeptSelection<PictureSurface> {
     return written && file.error() == QFileDevice::NoError ? 1 : 0;
   }
   void Flush() override { EndPainter(); }
+  uint64_t DrawingCount() const override { return drawings_; }
   const uint32_t* ScanLine(int y) const override {
     if (y < 0 || y >= image_.height()) return nullptr;
     return reinterpret_cast<const uint32_t*>(image_.constScanLine(y));
@@ -476,6 +486,56 @@ class QtPictureSurface final : public KeptSelection<PictureSurface> {
     }
   }
 
+  // One-pixel segments between successive points. A segment with both ends
+  // inside the picture has every pixel inside (they lie in its bounding
+  // box), so it is drawn without clipping; the others as DrawThinLine does.
+  void DrawThinPolyline(const PointI* points, int count) {
+    const uint32_t colour = ToArgb(pen_.colour);
+    const auto width = static_cast<unsigned>(width_), height = static_cast<unsigned>(height_);
+    for (int i = 0; i + 1 < count; ++i) {
+      const PointI a = points[i], b = points[i + 1];
+      if (static_cast<unsigned>(a.x) < width && static_cast<unsigned>(b.x) < width &&
+          static_cast<unsigned>(a.y) < height && static_cast<unsigned>(b.y) < height)
+        DrawInsideThinLine(a.x, a.y, b.x, b.y, colour);
+      else
+        DrawThinLine(a.x, a.y, b.x, b.y);
+    }
+  }
+
+  // DrawThinLine's pixels for a segment whose ends both lie inside the
+  // picture: t = 0 .. |major| - 1, signed minor offset floor((2 t minor +
+  // |major|) / (2 |major|)) kept as a remainder, as there.
+  void DrawInsideThinLine(int x0, int y0, int x1, int y1, uint32_t colour) {
+    const int dx = x1 - x0, dy = y1 - y0;
+    const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const qsizetype stride = bytesPerLine_ / static_cast<qsizetype>(sizeof(uint32_t));
+    uint32_t* p = reinterpret_cast<uint32_t*>(bits_) + y0 * stride + x0;
+    const int major = adx >= ady ? adx : ady;
+    if (major <= 1) {  // the start pixel alone (or nothing)
+      if (major == 1) *p = colour;
+      return;
+    }
+    // Along the major axis by majorStep; across it by minorStep when the
+    // remainder passes the divisor (the minor offset's sign is the delta's).
+    const qsizetype xStep = dx > 0 ? 1 : -1, yStep = dy > 0 ? stride : -stride;
+    const qsizetype majorStep = adx >= ady ? xStep : yStep, minorStep = adx >= ady ? yStep : xStep;
+    const int minor = adx >= ady ? ady : adx;
+    const bool minorUp = adx >= ady ? dy > 0 : dx > 0;
+    const int den = 2 * major, rise = 2 * minor;
+    // A negative minor offset rounds its halves the other way: with the
+    // remainder mirrored (den - 1 - r) the same test serves both.
+    int r = minorUp ? major : major - 1;
+    for (int t = 0; t < major; ++t) {
+      *p = colour;
+      p += majorStep;
+      r += rise;
+      if (r >= den) {
+        r -= den;
+        p += minorStep;
+      }
+    }
+  }
+
   // A one-pixel line from (x0, y0) up to, not including, (x1, y1); pixels
   // are those nearest the ideal line along the major axis.
   void DrawThinLine(int x0, int y0, int x1, int y1) {
@@ -484,6 +544,13 @@ class QtPictureSurface final : public KeptSelection<PictureSurface> {
     if (dx == 0 && dy == 0) return;
     const uint32_t colour = ToArgb(pen_.colour);
     const int width = width_, height = height_;
+    if (dy == 0) {  // a horizontal line: columns x0 towards x1, x1 left out
+      if (y0 < 0 || y0 >= height) return;
+      const int64_t left = std::max<int64_t>(dx > 0 ? x0 : static_cast<int64_t>(x1) + 1, 0);
+      const int64_t right = std::min<int64_t>(dx > 0 ? x1 : static_cast<int64_t>(x0) + 1, width);
+      if (left < right) std::fill(Row(y0) + left, Row(y0) + right, colour);
+      return;
+    }
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
     const int64_t major = xMajor ? dx : dy;
     const int64_t minor = xMajor ? dy : dx;
@@ -657,6 +724,7 @@ class QtPictureSurface final : public KeptSelection<PictureSurface> {
   uchar* bits_ = nullptr;
   qsizetype bytesPerLine_ = 0;
   int width_ = 0, height_ = 0;  // the image's, read once
+  uint64_t drawings_ = 0;       // drawing calls so far (DrawingCount)
   std::unique_ptr<QPainter> painter_;
   bool painterPenValid_ = false;
   bool painterFontValid_ = false;

@@ -4,6 +4,7 @@
 // polygons), one-pixel lines against the rounded offset of every step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -172,6 +173,53 @@ TEST(FillExactness, ThinLinesAgainstRoundedSteps) {
         ASSERT_EQ(surface->ScanLine(py)[px], expected[static_cast<size_t>(py * kWidth + px)])
             << "line " << line << " (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ") at " << px << ","
             << py;
+  }
+}
+
+// Polylines as the live plot draws them (runs of short steps, steep and
+// flat, some leaving the picture and coming back, repeated points) against
+// the same rounded steps, segment by segment in order.
+TEST(FillExactness, ThinPolylinesAgainstRoundedSteps) {
+  struct Walk {
+    const char* name;
+    int stepX, stepY;  // largest step each way
+    int margin;        // how far beyond the picture points may go
+  };
+  const Walk kWalks[] = {
+      {"curve, under a pixel a node", 1, 2, 0},
+      {"curve, a few pixels a node", 4, 3, 0},
+      {"steep", 2, 30, 0},
+      {"long diagonals", 60, 45, 0},
+      {"leaving the picture", 6, 9, 20},
+  };
+  std::mt19937 random(11);
+  std::unique_ptr<PictureSurface> surface(CreatePictureSurface(kWidth, kHeight));
+  for (const Walk& walk : kWalks) {
+    std::uniform_int_distribution<int> sx(-walk.stepX, walk.stepX), sy(-walk.stepY, walk.stepY);
+    for (int line = 0; line < 300; ++line) {
+      std::vector<uint32_t> expected(kWidth * kHeight, 0xffffffffu);
+      surface->SelectPen(kWhitePen);
+      surface->SetBackground(MakeRgb(255, 255, 255), 1);
+      surface->FillRect(0, 0, kWidth, kHeight, kWhiteBrush);
+      std::vector<PointI> points{{kWidth / 2, kHeight / 2}};
+      for (int i = 1; i < 40; ++i) {
+        PointI next{points.back().x + sx(random), points.back().y + sy(random)};
+        next.x = std::clamp(next.x, -walk.margin, kWidth - 1 + walk.margin);
+        next.y = std::clamp(next.y, -walk.margin, kHeight - 1 + walk.margin);
+        points.push_back(next);
+      }
+      const Colour colour = MakeRgb(line & 255, 40, 200);
+      const uint32_t argb = 0xff000000u | static_cast<uint32_t>(RedOf(colour) << 16 | GreenOf(colour) << 8 | BlueOf(colour));
+      for (size_t i = 0; i + 1 < points.size(); ++i)
+        ReferenceLine(expected, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, argb);
+      surface->SelectPen(Pen{PenSolid, 1, colour});
+      surface->Polyline(points.data(), static_cast<int>(points.size()));
+      surface->Flush();
+      for (int py = 0; py < kHeight; ++py)
+        for (int px = 0; px < kWidth; ++px)
+          ASSERT_EQ(surface->ScanLine(py)[px], expected[static_cast<size_t>(py * kWidth + px)])
+              << walk.name << ", polyline " << line << " " << Describe(points) << " at " << px << "," << py;
+    }
   }
 }
 
