@@ -75,13 +75,13 @@ settle saved || fail "the window does not stand still after the save"
 # ---- the file as an independent reader sees it ------------------------------
 INFO=$(tiffinfo "$TIFF" 2>&1) || fail "tiffinfo cannot read the file: $INFO"
 echo "$INFO"
-echo "$INFO" | grep -q 'Compression Scheme: LZW' || fail "the TIFF is not LZW-compressed"
-echo "$INFO" | grep -q 'Predictor: horizontal differencing 2' || fail "the TIFF has no horizontal differencing"
-echo "$INFO" | grep -q 'Photometric Interpretation: RGB' || fail "the TIFF is not RGB"
-echo "$INFO" | grep -q 'Samples/Pixel: 3' || fail "the TIFF does not have 3 samples per pixel"
-echo "$INFO" | grep -q 'Bits/Sample: 8' || fail "the TIFF does not have 8 bits per sample"
-echo "$INFO" | grep -q 'Rows/Strip: 1' || fail "the TIFF does not have one row per strip"
-echo "$INFO" | grep -q 'Orientation: row 0 top, col 0 lhs' || fail "the TIFF's first row is not the top row"
+grep -q 'Compression Scheme: LZW' <<<"$INFO" || fail "the TIFF is not LZW-compressed"
+grep -q 'Predictor: horizontal differencing 2' <<<"$INFO" || fail "the TIFF has no horizontal differencing"
+grep -q 'Photometric Interpretation: RGB' <<<"$INFO" || fail "the TIFF is not RGB"
+grep -q 'Samples/Pixel: 3' <<<"$INFO" || fail "the TIFF does not have 3 samples per pixel"
+grep -q 'Bits/Sample: 8' <<<"$INFO" || fail "the TIFF does not have 8 bits per sample"
+grep -q 'Rows/Strip: 1' <<<"$INFO" || fail "the TIFF does not have one row per strip"
+grep -q 'Orientation: row 0 top, col 0 lhs' <<<"$INFO" || fail "the TIFF's first row is not the top row"
 
 # ---- the client area on the screen ------------------------------------------
 # No window manager: the window has no frame and tarnek's menu bar is drawn
@@ -113,7 +113,7 @@ AGAIN="$OUT_DIR/again"
 save_as "$AGAIN" "$AGAIN.tif"
 [ "$(ls "$OUT_DIR" | tr '\n' ' ')" = "again.tif section.tif " ] ||
   fail "after the second save the folder holds $(ls "$OUT_DIR" | tr '\n' ' ')"
-tiffinfo "$AGAIN.tif" 2>&1 | grep -q 'Compression Scheme: LZW' || fail "the second save is not an LZW TIFF"
+grep -q 'Compression Scheme: LZW' <<<"$(tiffinfo "$AGAIN.tif" 2>&1)" || fail "the second save is not an LZW TIFF"
 DIFF=$(differing_pixels "$TIFF" "$AGAIN.tif")
 [ "$DIFF" = "0" ] || fail "the second TIFF differs from the first in $DIFF pixels"
 echo "second save: TIFF type preselected, again.tif written, same pixels"

@@ -120,9 +120,21 @@ confirm_exit() {
 # WORK/tarnek.log; sets TARNEK_PID and WINDOW, its main window once mapped.
 # focus: that window takes the keyboard.
 start_tarnek() {
+  local deadline=$((SECONDS + E2E_WAIT)) server
   "$@" >>"$WORK/tarnek.log" 2>&1 &
   TARNEK_PID=$!
-  WINDOW=$(wait_window TarnekWin) || fail "no window named TarnekWin"
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    WINDOW=$(xdotool search --onlyvisible --name '^TarnekWin$' 2>/dev/null | head -1)
+    [ -n "$WINDOW" ] && return 0
+    if ! kill -0 "$TARNEK_PID" 2>/dev/null; then
+      server="the X server on $DISPLAY does not answer"
+      xdpyinfo >/dev/null 2>&1 && server="the X server on $DISPLAY answers"
+      kill -0 "$XVFB_PID" 2>/dev/null || server="$server (its Xvfb has ended)"
+      fail "tarnek ended before its window showed; $server"
+    fi
+    sleep 0.1
+  done
+  fail "no window named TarnekWin"
 }
 focus() { timeout 30 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the main window"; }
 
