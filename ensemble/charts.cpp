@@ -211,3 +211,13 @@ int SaveCharts(const std::vector<ChartJob>& jobs) {
   for (std::thread& t : threads) t.join();
   return std::all_of(ok.begin(), ok.end(), [](int v) { return v == 1; });
 }
+
+void PrepareCharts() {
+  // Sets the GUI application and the font database up, and loads the
+  // charts' fonts, by drawing a little text on a small picture.
+  PictureSurface* picture = CreatePictureSurface(64, 32);
+  if (!picture) return;
+  for (const Font& font : {kTitleFont, kLabelFont}) Text(*picture, 0, 0, AlignLeft | AlignTop, font, "0.5");
+  picture->Flush();
+  delete picture;
+}

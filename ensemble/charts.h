@@ -33,6 +33,10 @@ struct ChartJob {
 // after a box for each that failed.
 int SaveCharts(const std::vector<ChartJob>& jobs);
 
+// Readies the raster surface's setup and the charts' fonts ahead of the
+// first chart (tens of milliseconds).
+void PrepareCharts();
+
 // Tick positions for an axis over lo .. hi: steps of 1, 2 or 5 times a
 // power of ten, about `count` of them.
 std::vector<double> NiceTicks(double lo, double hi, int count);

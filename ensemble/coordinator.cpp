@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -20,10 +21,14 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <mutex>
+#include <condition_variable>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ensemble/ensemble.h"
+#include "ensemble/finisher.h"
 #include "ensemble/member.h"
 #include "files/textfile.h"
 #include "ensemble/metrics.h"
@@ -117,15 +122,60 @@ struct Progress {
   }
 };
 
+// members.csv reaches the disk at most a second after a row was appended:
+// a machine that goes down loses at most the last second's rows (a torn
+// last row is dropped by --resume). The sync runs on a thread of its own,
+// so that a slow or busy disk never holds up the hand-out of members.
+struct RowSync {
+  int fd = -1;
+  std::atomic<int> written{0};  // rows appended since the last sync
+  std::mutex mutex;
+  std::condition_variable stopChanged;
+  bool stop = false;
+  std::thread thread;
+};
+
+void SyncRows(RowSync& sync) {
+  if (sync.written.exchange(0)) fdatasync(sync.fd);
+}
+
+void StartRowSync(RowSync& sync, int fd) {
+  sync.fd = fd;
+  // The thread takes no interrupt: they wake the coordinator's poll.
+  sigset_t interrupts, previous;
+  sigemptyset(&interrupts);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, s);
+  pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
+  sync.thread = std::thread([&sync] {
+    std::unique_lock<std::mutex> lock(sync.mutex);
+    while (!sync.stopChanged.wait_for(lock, std::chrono::duration<double>(kSyncInterval), [&] { return sync.stop; }))
+      SyncRows(sync);
+  });
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Ends the thread and syncs what is left.
+void StopRowSync(RowSync& sync) {
+  if (!sync.thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(sync.mutex);
+    sync.stop = true;
+  }
+  sync.stopChanged.notify_all();
+  sync.thread.join();
+  SyncRows(sync);
+}
+
 struct Coordinator {
   const EnsemblePlan& plan;
   std::vector<WorkerSlot> slots;
   std::deque<int64_t> queue;
   std::map<int64_t, std::string> rows;
   int members = -1;  // members.csv, open for appending
-  double synced = 0;  // when members.csv was last synced to disk
+  RowSync sync;       // its periodic sync to disk
   int remote = 0;    // 1 when some slots are MPI ranks
   Progress progress;
+  Finisher finisher;  // writes sensitivity.csv and the charts at the end
 };
 
 int SendAssignment(const WorkerSlot& slot, int64_t member) {
@@ -150,7 +200,7 @@ int Assign(Coordinator& c, WorkerSlot& slot) {
       return 0;
     }
   }
-  if (slot.rank < 0 && slot.member >= 0 && slot.next < 0 && c.queue.size() > c.slots.size()) {
+  if (slot.rank < 0 && slot.member >= 0 && slot.next < 0 && c.queue.size() > 2 * c.slots.size()) {
     slot.next = c.queue.front();
     c.queue.pop_front();
     if (!SendAssignment(slot, slot.next)) {  // the slot is gone: neither member will run
@@ -182,13 +232,7 @@ int AppendRow(Coordinator& c, int64_t member, const std::string& tail) {
   c.progress.Show(0);
   // One write per row with O_APPEND: the row reaches the file whole.
   if (write(c.members, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 0;
-  // On disk at most a second later: a machine that goes down loses at
-  // most the last second's rows (a torn last row is dropped by --resume).
-  const double now = Seconds();
-  if (now - c.synced >= kSyncInterval) {
-    fdatasync(c.members);
-    c.synced = now;
-  }
+  c.sync.written.store(1, std::memory_order_relaxed);
   return 1;
 }
 
@@ -291,31 +335,43 @@ int Step(Coordinator& c) {
   }
 }
 
-void StopSlots(Coordinator& c, int kill) {
+std::vector<WorkerSlot*> LocalSlots(Coordinator& c) {
   std::vector<WorkerSlot*> local;
-  for (WorkerSlot& slot : c.slots) {
-    if (slot.rank >= 0) {
-      Message stop;
-      stop.kind = MessageStop;
-      if (slot.alive) SendMpiMessage(slot.rank, stop);
-    } else {
-      local.push_back(&slot);
-    }
-  }
-  StopLocalSlots(local, kill);
+  for (WorkerSlot& slot : c.slots)
+    if (slot.rank < 0) local.push_back(&slot);
+  return local;
 }
 
-// The final files from the rows, sorted by member.
-int WriteFinalFiles(const EnsemblePlan& plan, const std::map<int64_t, std::string>& rows,
-                    const std::string& outDir) {
-  std::string text = MembersHeader(plan) + "\n";
-  for (const auto& [id, row] : rows) text += row + "\n";
+// Tells every slot that no member is coming (or kills the local ones); the
+// local runners end while the coordinator goes on. ReapSlots waits for them.
+void ReleaseSlots(Coordinator& c, int kill) {
+  for (WorkerSlot& slot : c.slots)
+    if (slot.rank >= 0 && slot.alive) {
+      Message stop;
+      stop.kind = MessageStop;
+      SendMpiMessage(slot.rank, stop);
+    }
+  std::vector<WorkerSlot*> local = LocalSlots(c);
+  ReleaseLocalSlots(local, kill);
+}
+
+void ReapSlots(Coordinator& c) {
+  std::vector<WorkerSlot*> local = LocalSlots(c);
+  ReapLocalSlots(local);
+}
+
+void StopSlots(Coordinator& c, int kill) {
+  ReleaseSlots(c, kill);
+  ReapSlots(c);
+}
+
+// The final files: members.csv sorted by member, then the sensitivities
+// and charts from it.
+int WriteFinalFiles(Coordinator& c, const std::string& outDir) {
+  std::string text = MembersHeader(c.plan) + "\n";
+  for (const auto& [id, row] : c.rows) text += row + "\n";
   if (!SaveTextFile(outDir + "/members.csv", text)) return 0;
-  InstallQtPictureSurface();
-  const DoneMembers done = CollectDoneMembers(plan, rows, gSample);
-  const auto table = SensitivityTable(plan, done);
-  if (!SaveTextFile(outDir + "/sensitivity.csv", SensitivityCsv(plan, table))) return 0;
-  return WriteEnsembleCharts(plan, done, table, outDir);
+  return RunFinisher(c.finisher, c.plan, gSample, outDir);
 }
 
 int MakeOutputFolder(const std::string& dir) {
@@ -381,14 +437,10 @@ void StartProgress(Coordinator& c, const EnsembleOptions& options) {
   c.progress.terminal = !options.quiet && isatty(fileno(stderr));
 }
 
-int Coordinate(Coordinator& c, const EnsembleOptions& options) {
-  for (WorkerSlot& slot : c.slots)
-    if (slot.alive && !Assign(c, slot)) return Report("Cannot reach a worker");
-  while (Busy(c))
-    if (!Step(c)) break;
-  const int interrupted = gInterrupt;
-  StopSlots(c, interrupted);
-  fdatasync(c.members);
+// After the last member (or an interrupt): the final files, or what the
+// user needs to know to resume.
+int FinishSitting(Coordinator& c, const EnsembleOptions& options, int interrupted) {
+  StopRowSync(c.sync);
   close(c.members);
   c.progress.Show(1);
   if (interrupted) {
@@ -402,7 +454,7 @@ int Coordinate(Coordinator& c, const EnsembleOptions& options) {
   if (static_cast<int64_t>(c.rows.size()) < c.plan.members)
     return Report("no worker is left; " + std::to_string(c.rows.size()) + " of " +
                   std::to_string(c.plan.members) + " members ran; run again with --resume"), 1;
-  if (!WriteFinalFiles(c.plan, c.rows, options.outDir)) return 1;
+  if (!WriteFinalFiles(c, options.outDir)) return 1;
   if (!options.quiet) {
     const double seconds = Seconds() - c.progress.start;
     std::fprintf(stderr, "tarnek-ensemble: %lld members (%lld done, %lld refused, %lld failed) in %.1f s, %.1f members/s; %s\n",
@@ -411,6 +463,24 @@ int Coordinate(Coordinator& c, const EnsembleOptions& options) {
                  static_cast<double>(c.progress.Count()) / std::max(seconds, 1e-9), options.outDir.c_str());
   }
   return 0;
+}
+
+int Coordinate(Coordinator& c, const EnsembleOptions& options) {
+  for (WorkerSlot& slot : c.slots)
+    if (slot.alive && !Assign(c, slot)) {
+      CancelFinisher(c.finisher);
+      return Report("Cannot reach a worker");
+    }
+  StartRowSync(c.sync, c.members);
+  while (Busy(c))
+    if (!Step(c)) break;
+  const int interrupted = gInterrupt;
+  // The runners end while the final files are written.
+  ReleaseSlots(c, interrupted);
+  const int status = FinishSitting(c, options, interrupted);
+  CancelFinisher(c.finisher);  // when the sitting did not get to the final files
+  ReapSlots(c);
+  return status;
 }
 
 int DefaultJobs() {
@@ -437,14 +507,16 @@ int RunEnsemble(const EnsembleOptions& options, int* argc, char*** argv) {
   gOutDir = options.outDir;
   CatchInterrupts();
 
-  Coordinator c{plan, {}, {}, {}, -1, 0, 0, {}};
+  Coordinator c{plan, {}, {}, {}, -1, {}, 0, {}, {}};
   if (mpi) {
-    // Each rank's slot is forked before MPI_Init: MPI never sees a fork.
+    // Each rank's slot (and rank 0's finisher) is forked before MPI_Init:
+    // MPI never sees a fork.
+    if (rank == 0) StartFinisher(c.finisher, plan, gSample, options.outDir);
     WorkerSlot local;
-    if (!StartLocalSlot(local, RunPlannedMember, StartRunner)) return 1;
+    if (!StartLocalSlot(local, RunPlannedMember, StartRunner)) return CancelFinisher(c.finisher), 1;
     int worldRank = 0, size = 1;
-    if (!StartMpi(argc, argv, &worldRank, &size)) return Report("MPI_Init failed"), 1;
-    if (worldRank != 0) return RelayMembers(local);
+    if (!StartMpi(argc, argv, &worldRank, &size)) return CancelFinisher(c.finisher), Report("MPI_Init failed"), 1;
+    if (worldRank != 0) return CancelFinisher(c.finisher), RelayMembers(local);
     c.remote = size > 1;
     c.slots.push_back(local);
     for (int r = 1; r < size; ++r) {
@@ -458,7 +530,7 @@ int RunEnsemble(const EnsembleOptions& options, int* argc, char*** argv) {
       StartProgress(c, options);
       status = Coordinate(c, options);
     }
-    else StopSlots(c, 1);
+    else StopSlots(c, 1), CancelFinisher(c.finisher);
     if (status >= 128) AbortMpi(status);
     FinishMpi();
     if (previous) SetMessageBoxHandler(previous);
@@ -466,6 +538,7 @@ int RunEnsemble(const EnsembleOptions& options, int* argc, char*** argv) {
   }
 
   if (!MakeOutputFolder(options.outDir) || !OpenMembersFile(c, options)) return 1;
+  StartFinisher(c.finisher, plan, gSample, options.outDir);
   StartProgress(c, options);
   int64_t jobs = options.jobs ? options.jobs : DefaultJobs();
   if (jobs > static_cast<int64_t>(c.queue.size())) jobs = static_cast<int64_t>(c.queue.size());
@@ -476,6 +549,7 @@ int RunEnsemble(const EnsembleOptions& options, int* argc, char*** argv) {
     if (!StartLocalSlot(slot, RunPlannedMember, StartRunner) || !Assign(c, slot)) {
       if (slot.alive && slot.supervisor >= 0) Report("Cannot reach a worker");
       StopSlots(c, 1);
+      CancelFinisher(c.finisher);
       close(c.members);
       return 1;
     }

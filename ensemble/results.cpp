@@ -261,6 +261,14 @@ void DrawScatter(DrawSurface& s, void* c) {
 
 }  // namespace
 
+int WriteSummaryFiles(const EnsemblePlan& plan, const std::map<int64_t, std::string>& rows,
+                      const std::vector<std::vector<double>>& sample, const std::string& outDir) {
+  const DoneMembers done = CollectDoneMembers(plan, rows, sample);
+  const auto table = SensitivityTable(plan, done);
+  if (!SaveTextFile(outDir + "/sensitivity.csv", SensitivityCsv(plan, table))) return 0;
+  return WriteEnsembleCharts(plan, done, table, outDir);
+}
+
 int WriteEnsembleCharts(const EnsemblePlan& plan, const DoneMembers& done,
                         const std::vector<std::vector<double>>& table, const std::string& outDir) {
   const int metric = FindMetric(plan.metric, plan.flow);

@@ -44,6 +44,11 @@ DoneMembers CollectDoneMembers(const EnsemblePlan& plan, const std::map<int64_t,
 std::vector<std::vector<double>> SensitivityTable(const EnsemblePlan& plan, const DoneMembers& done);
 std::string SensitivityCsv(const EnsemblePlan& plan, const std::vector<std::vector<double>>& table);
 
+// sensitivity.csv and the charts in outDir from the rows of members.csv.
+// 1 on success, else 0 after a box.
+int WriteSummaryFiles(const EnsemblePlan& plan, const std::map<int64_t, std::string>& rows,
+                      const std::vector<std::vector<double>>& sample, const std::string& outDir);
+
 // tornado.{png,svg} and scatter.{png,svg} in outDir for the plan's metric.
 int WriteEnsembleCharts(const EnsemblePlan& plan, const DoneMembers& done,
                         const std::vector<std::vector<double>>& table, const std::string& outDir);

@@ -146,6 +146,22 @@ int ReadMessage(int fd, Message& message) {
   return header.length == 0 || ReadFully(fd, message.payload.data(), header.length);
 }
 
+pid_t ForkHelperProcess(int keepA, int keepB) {
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // Its own process group: Ctrl+C in the terminal reaches only the
+  // coordinator, which ends its helpers itself.
+  setpgid(0, 0);
+  DieWithParent(parent);
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGHUP, SIG_DFL);
+  signal(SIGPIPE, SIG_DFL);
+  CloseAllBut(keepA, keepB);
+  return 0;
+}
+
 int StartLocalSlot(WorkerSlot& slot, MemberRunner run, RunnerStart start) {
   int down[2], up[2];
   if (pipe(down) != 0) goto failed;
@@ -155,24 +171,12 @@ int StartLocalSlot(WorkerSlot& slot, MemberRunner run, RunnerStart start) {
     goto failed;
   }
   {
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
+    const pid_t pid = ForkHelperProcess(down[0], up[1]);
     if (pid < 0) {
       close(down[0]), close(down[1]), close(up[0]), close(up[1]);
       goto failed;
     }
-    if (pid == 0) {
-      // Its own process group: Ctrl+C in the terminal reaches only the
-      // coordinator, which ends the slots itself.
-      setpgid(0, 0);
-      DieWithParent(parent);
-      signal(SIGINT, SIG_DFL);
-      signal(SIGTERM, SIG_DFL);
-      signal(SIGHUP, SIG_DFL);
-      signal(SIGPIPE, SIG_DFL);
-      CloseAllBut(down[0], up[1]);
-      SupervisorLoop(down[0], up[1], run, start);
-    }
+    if (pid == 0) SupervisorLoop(down[0], up[1], run, start);
     close(down[0]);
     close(up[1]);
     slot.toWorker = down[1];
@@ -217,12 +221,15 @@ void KillLocalSlot(WorkerSlot& slot) {
   StopLocalSlot(slot);
 }
 
-void StopLocalSlots(std::vector<WorkerSlot*>& slots, int kill) {
+void ReleaseLocalSlots(std::vector<WorkerSlot*>& slots, int kill) {
   for (WorkerSlot* slot : slots) {
     if (slot->supervisor < 0) continue;
     if (kill) KillSlotProcesses(*slot);
-    close(slot->toWorker);
+    if (slot->toWorker >= 0) close(slot->toWorker);
     slot->toWorker = -1;
   }
+}
+
+void ReapLocalSlots(std::vector<WorkerSlot*>& slots) {
   for (WorkerSlot* slot : slots) StopLocalSlot(*slot);
 }

@@ -43,6 +43,11 @@ using MemberRunner = std::string (*)(int64_t member);
 // Runs in the runner once after it is forked (loads the base).
 using RunnerStart = int (*)();
 
+// Forks a helper process of the coordinator: in its own process group,
+// ended with the coordinator, with every descriptor above stderr closed
+// but keepA and keepB. The child's 0, the child's pid, or -1 (errno set).
+pid_t ForkHelperProcess(int keepA, int keepB);
+
 // Forks a local slot. 1 on success, else 0 after a box.
 int StartLocalSlot(WorkerSlot& slot, MemberRunner run, RunnerStart start);
 // Sends a message to a local slot; 1 on success.
@@ -54,9 +59,11 @@ int WriteMessage(int fd, const Message& message);
 void StopLocalSlot(WorkerSlot& slot);
 // Kills a local slot's processes at once (the coordinator is interrupted).
 void KillLocalSlot(WorkerSlot& slot);
-// Ends (or kills) many local slots at once: every runner is told first and
-// all of them wind down together, then each is reaped.
-void StopLocalSlots(std::vector<WorkerSlot*>& slots, int kill);
+// Ends (or kills) many local slots at once: every runner is told (its pipe
+// closed) or killed, and all of them wind down together while the caller
+// goes on; ReapLocalSlots then waits for each.
+void ReleaseLocalSlots(std::vector<WorkerSlot*>& slots, int kill);
+void ReapLocalSlots(std::vector<WorkerSlot*>& slots);
 
 // "signal 11 (Segmentation fault)"
 std::string DescribeSignal(int signal);
