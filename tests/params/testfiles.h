@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files/textfile.h"
 #include "tests/support/recorder.h"
 
 namespace testfiles {
@@ -34,12 +35,7 @@ inline std::string Write(const std::string& name, const std::string& content) {
   return path;
 }
 
-inline std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+inline std::string Read(const std::string& path) { return ReadWholeFile(path); }
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
