@@ -88,6 +88,9 @@ struct ClearedRows {
 };
 std::vector<ClearedRows> gCleared;
 int gClearedStep = -1;
+// Nodes from here to nx hold no class set free (gSedDetach all 0); kept
+// with the cleared rows (only the time step writes gSedDetach).
+int gDetachEnd = 0;
 
 void KeepClearedRowsFor(int16_t j, int nodes) {
   if (j == gClearedStep + 1 && gCleared.size() == static_cast<size_t>(nodes)) {
@@ -96,6 +99,7 @@ void KeepClearedRowsFor(int16_t j, int nodes) {
   }
   gCleared.assign(static_cast<size_t>(nodes), ClearedRows{0, -1});
   gClearedStep = j;
+  gDetachEnd = nodes;
 }
 
 // Shoreface erosion at node n: erode depth E = dt * gSedDetachAll[n] back
@@ -368,8 +372,12 @@ void AdvanceTimeStep(int16_t j) {
     for (int n = S; n <= W; ++n) ErodeNode<5>(j, n);
   else
     for (int n = S; n <= W; ++n) ErodeNode<0>(j, n);
+  // What earlier steps set free there is cleared (beyond gDetachEnd they
+  // set nothing free).
   const int calm = W + 1 > S ? W + 1 : S;  // first node that does not erode
-  std::fill(detach + Index(calm, C), detach + Index(nx + 1, C), 0.0);
+  const int detachEnd = std::min(gDetachEnd, nx + 1);
+  if (calm < detachEnd) std::fill(detach + Index(calm, C), detach + Index(detachEnd, C), 0.0);
+  gDetachEnd = calm;
   std::fill(thickness + calm, thickness + nx + 1, 0.0);
 
   // 8. Sediment budget of the eroded shoreface (the calm nodes would add
