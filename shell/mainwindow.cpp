@@ -68,16 +68,6 @@ int AcceleratorModifiersOf(int qtModifiers) {
   return modifiers;
 }
 
-// Rows top .. top+count-1 of the picture as an image over its own pixels
-// (no copy); valid while gPictureLock is held.
-QImage PictureRows(const PictureSurface& picture, int top, int count) {
-  const uchar* first = reinterpret_cast<const uchar*>(picture.ScanLine(top));
-  const qsizetype stride =
-      count > 1 ? reinterpret_cast<const uchar*>(picture.ScanLine(top + 1)) - first
-                : static_cast<qsizetype>(picture.Width()) * 4;
-  return QImage(first, picture.Width(), count, stride, QImage::Format_RGB32);
-}
-
 }  // namespace
 
 MainWindow* TheMainWindow() { return gTheMainWindow; }
@@ -90,12 +80,12 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {
   setMouseTracking(false);
 }
 
-constexpr int kPaintBandRows = 96;  // rows copied per hold of gPictureLock
+constexpr int kPaintBandRows = 32;  // rows copied per hold of gPictureLock (about 200 KB)
 
-// Copies the invalid region from gPicture straight to the window; the
-// picture's pixels are wrapped, not copied first. gPictureLock is held for
-// one band of rows at a time, so that a whole-picture copy never holds up
-// the simulation thread's next live-plot step for long. What lies beyond
+// Copies the invalid region from gPicture to the window a band of rows at
+// a time: gPictureLock is held only while a band (at most 32 rows of the
+// region) is copied out, so that a whole-picture copy never holds up the
+// simulation thread's next live-plot step for long. What lies beyond
 // the picture shows the light-grey background. Nothing is rendered here.
 void PictureView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
@@ -105,12 +95,20 @@ void PictureView::paintEvent(QPaintEvent* event) {
     bounds = QRect(0, 0, gPicture->Width(), gPicture->Height());
     for (const QRect& rect : invalid) {
       const QRect area = rect.intersected(bounds);
+      if (area.isEmpty()) continue;
+      // The band's pixels are copied out under the lock and drawn to the
+      // window after it, so the lock is held for a plain copy only.
+      QImage copy(area.width(), std::min(kPaintBandRows, area.height()), QImage::Format_RGB32);
       for (int top = area.top(); top <= area.bottom(); top += kPaintBandRows) {
-        const QRect band(area.left(), top, area.width(), std::min(kPaintBandRows, area.bottom() + 1 - top));
-        std::lock_guard<std::mutex> lock(gPictureLock);
-        gPicture->Flush();
-        painter.drawImage(band.topLeft(), PictureRows(*gPicture, band.top(), band.height()),
-                          QRect(band.left(), 0, band.width(), band.height()));
+        const int rows = std::min(kPaintBandRows, area.bottom() + 1 - top);
+        {
+          std::lock_guard<std::mutex> lock(gPictureLock);
+          gPicture->Flush();
+          for (int y = 0; y < rows; ++y)
+            std::memcpy(copy.scanLine(y), gPicture->ScanLine(top + y) + area.left(),
+                        static_cast<size_t>(area.width()) * sizeof(uint32_t));
+        }
+        painter.drawImage(QPoint(area.left(), top), copy, QRect(0, 0, area.width(), rows));
       }
     }
   }
