@@ -10,14 +10,13 @@
 #include "analysis/summary.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "analysis/sandbodies.h"
 #include "analysis/stats.h"
 #include "analysis/unconformity.h"
+#include "model/parallel.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
@@ -52,7 +51,6 @@ double Share(double part, double whole) { return whole > 0 ? part / whole : 0.0;
 
 constexpr double kBlockCells = 1 << 20;  // cells per block, about; smaller sections are one block
 constexpr int kMaxBlocks = 64;
-constexpr unsigned kMaxThreads = 8;
 int gBlockRowsForTest = 0;
 
 // The sums of one block of rows.
@@ -116,29 +114,6 @@ void SumBlock(const SummaryOptions& options, const std::vector<TrajectoryStep>& 
   }
 }
 
-// Runs work(block) for every block on up to kMaxThreads threads.
-template <typename Work>
-void ForEachBlock(int blocks, Work work) {
-  unsigned threads = std::thread::hardware_concurrency();
-  if (threads > kMaxThreads) threads = kMaxThreads;
-  if (threads < 1) threads = 1;
-  if (threads > static_cast<unsigned>(blocks)) threads = static_cast<unsigned>(blocks);
-  std::atomic<int> next{0};
-  auto worker = [&] {
-    for (int b = next++; b < blocks; b = next++) work(b);
-  };
-  std::vector<std::thread> helpers;
-  for (unsigned h = 1; h < threads; ++h) {
-    try {
-      helpers.emplace_back(worker);
-    } catch (...) {  // no thread to be had: the others do the work
-      break;
-    }
-  }
-  worker();
-  for (std::thread& helper : helpers) helper.join();
-}
-
 }  // namespace
 
 void SetSummaryBlockRowsForTest(int rows) { gBlockRowsForTest = rows; }
@@ -184,7 +159,10 @@ int ComputeSectionSummary(const SummaryOptions& options, SectionSummary& summary
   std::vector<BlockSums> sums(static_cast<size_t>(blocks));
   std::vector<SandBodyLabeller> bodies(static_cast<size_t>(blocks),
                                        SandBodyLabeller(nx, summary.wellNodes[0], summary.wellNodes[2]));
-  ForEachBlock(blocks, [&](int b) {
+  // Each block on a thread of the model's pool (model/parallel.h), the
+  // sums added in block order below whatever thread made them.
+  RunParts(static_cast<unsigned>(blocks), [&](unsigned part) {
+    const int b = static_cast<int>(part);
     const int f0 = 1 + static_cast<int>(static_cast<int64_t>(rows) * b / blocks);
     const int f1 = 1 + static_cast<int>(static_cast<int64_t>(rows) * (b + 1) / blocks);
     SumBlock(options, summary.steps, f0, f1, sums[static_cast<size_t>(b)], bodies[static_cast<size_t>(b)]);

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -67,22 +68,12 @@ int ApplyMemberValues(const EnsemblePlan& plan, const std::vector<double>& value
     const VariedParameter& p = plan.parameters[k];
     if (name == "sea_level_curve") gEditSeaLevelCurve = p.curves[static_cast<size_t>(v)];
     if (name == "supply_curve") gEditSupplyCurve = p.curves[static_cast<size_t>(v)];
-    const int32_t i = static_cast<int32_t>(v);
-    if (name == "nx") e.nx = i;
-    else if (name == "dx") e.dx = i;
-    else if (name == "end_of_tms") e.end_of_tms = i;
-    else if (name == "dt") e.dt = i;
-    else if (name == "dy") e.dy = v;
-    else if (name == "h0") e.h0 = v;
-    else if (name == "wavelength_sl") e.wavelength_sl = v;
-    else if (name == "phase_sl") e.phase_sl = v;
-    else if (name == "amplitude_sl") e.amplitude_sl = v;
-    else if (name == "wavelength_ss") e.wavelength_ss = v;
-    else if (name == "phase_ss") e.phase_ss = v;
-    else if (name == "amplitude_ss") e.amplitude_ss = v;
-    else if (name == "minimum_ss") e.minimum_ss = v;
-    else if (name.rfind("well", 0) == 0) {
-      wells[name[4] - '1'] = static_cast<int16_t>(i);
+    ForEachEditableField([&](const char* field, auto edit, auto) {
+      using Value = std::remove_reference_t<decltype(e.*edit)>;
+      if (name == field) e.*edit = static_cast<Value>(v);
+    });
+    if (name.rfind("well", 0) == 0) {
+      wells[name[4] - '1'] = static_cast<int16_t>(static_cast<int32_t>(v));
       wellsVaried = 1;
     }
   }

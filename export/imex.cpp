@@ -100,32 +100,33 @@ void WriteCornerDepths(FILE* out, const DeckColumns& c) {
 }
 
 // One property block: ten values a line, every layer closed by a line end.
-template <typename Value>
-void WriteLayerValues(FILE* out, const DeckColumns& c, int f, const char* format, Value value) {
+void WriteLayerValues(FILE* out, const DeckColumns& c, int f, const char* format, double* const* values) {
   int written = 0;
   for (int i = c.w1; i <= c.w3; ++i) {
-    std::fprintf(out, format, CellPresent(f, i) ? value(f, i) : 0.0);
+    std::fprintf(out, format, CellPresent(f, i) ? values[f][i] : 0.0);
     if (++written % kValuesPerLine == 0) std::fputs("\n", out);
   }
   std::fputs("\n", out);
 }
 
-void WritePorosity(FILE* out, const DeckColumns& c) {
-  std::fputs("*POR *ALL\n", out);
+// A property of every layer: its keyword line, then each layer's values
+// after the layer's comment (whose words the deck has differing by property).
+void WriteProperty(FILE* out, const DeckColumns& c, const char* keyword, const char* layerComment,
+                   const char* format, double* const* values) {
+  std::fputs(keyword, out);
   for (int k = 1; k <= c.layers; ++k) {
     int f = FrameOfLayer(k);
-    std::fprintf(out, "** LAYER %d (iter #%d)\n", k, f);
-    WriteLayerValues(out, c, f, " %4.2f", [](int ff, int i) { return gPoro[ff][i]; });
+    std::fprintf(out, layerComment, k, f);
+    WriteLayerValues(out, c, f, format, values);
   }
 }
 
+void WritePorosity(FILE* out, const DeckColumns& c) {
+  WriteProperty(out, c, "*POR *ALL\n", "** LAYER %d (iter #%d)\n", " %4.2f", gPoro);
+}
+
 void WritePermeability(FILE* out, const DeckColumns& c) {
-  std::fputs("*PERMI *ALL\n", out);
-  for (int k = 1; k <= c.layers; ++k) {
-    int f = FrameOfLayer(k);
-    std::fprintf(out, "** LAYER %d (iteration #%d)\n", k, f);
-    WriteLayerValues(out, c, f, " %6.1f", [](int ff, int i) { return gPerm[ff][i]; });
-  }
+  WriteProperty(out, c, "*PERMI *ALL\n", "** LAYER %d (iteration #%d)\n", " %6.1f", gPerm);
 }
 
 void WriteTemplate(FILE* out, const DeckColumns& c) {

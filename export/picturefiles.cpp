@@ -275,38 +275,40 @@ int WriteTiffFile(WindowHandle window, const char* name) {
   return written;
 }
 
-int WriteMetafile(const char* name, const MetafileFrame& frame) {
+namespace {
+
+// A vector picture saved atomically: create(path) opens its surface on the
+// temporary file (nullptr when it cannot), drawOf gives the surface to draw
+// on and close ends the file (0 when that failed).
+template <typename Surface, typename Create>
+int WriteVectorFile(const char* name, Create create, DrawSurface& (*drawOf)(Surface*), int (*close)(Surface*)) {
   AtomicSave save;
-  MetafileSurface* metafile =
-      BeginAtomicSavePath(save, name) ? CreateMetafileSurface(AtomicSaveWritePath(save), frame) : nullptr;
-  if (!metafile) {
+  Surface* surface = BeginAtomicSavePath(save, name) ? create(AtomicSaveWritePath(save)) : nullptr;
+  if (!surface) {
     ReportPictureWriteFailure(name, SaveFailure(save, errno));
     return 0;
   }
   errno = 0;
-  RenderVector(MetafileDrawSurface(metafile));
-  if (!CloseMetafileSurface(metafile) || !CommitAtomicSave(save)) {
+  RenderVector(drawOf(surface));
+  if (!close(surface) || !CommitAtomicSave(save)) {
     ReportPictureWriteFailure(name, SaveFailure(save, errno));
     return 0;
   }
   return 1;
 }
 
+}  // namespace
+
+int WriteMetafile(const char* name, const MetafileFrame& frame) {
+  return WriteVectorFile<MetafileSurface>(
+      name, [&frame](const char* path) { return CreateMetafileSurface(path, frame); }, MetafileDrawSurface,
+      CloseMetafileSurface);
+}
+
 int WriteSvgFile(const char* name, int width, int height) {
-  AtomicSave save;
-  SvgSurface* svg =
-      BeginAtomicSavePath(save, name) ? CreateSvgSurface(AtomicSaveWritePath(save), width, height) : nullptr;
-  if (!svg) {
-    ReportPictureWriteFailure(name, SaveFailure(save, errno));
-    return 0;
-  }
-  errno = 0;
-  RenderVector(SvgDrawSurface(svg));
-  if (!CloseSvgSurface(svg) || !CommitAtomicSave(save)) {
-    ReportPictureWriteFailure(name, SaveFailure(save, errno));
-    return 0;
-  }
-  return 1;
+  return WriteVectorFile<SvgSurface>(
+      name, [=](const char* path) { return CreateSvgSurface(path, width, height); }, SvgDrawSurface,
+      CloseSvgSurface);
 }
 
 int WritePngFile(const char* name) {

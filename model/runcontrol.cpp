@@ -204,11 +204,35 @@ int32_t TimeValue(int64_t t) {
 
 // The time loop and the end of run. Model time is counted in 64 bits so that
 // the last advance past end_of_tms cannot overflow.
+// The pages of the set faulted in on other cores while the time loop
+// starts, which write nothing the loop reads or writes; it ends (joined)
+// before the end of run or any return from the run.
+class BackgroundPopulate {
+ public:
+  BackgroundPopulate() {
+    if (ModelArraysPaged() && WorkerThreads() > 1) {
+      try {
+        thread_ = std::thread([] { PopulateModelArrays(1); });
+        return;
+      } catch (...) {  // no thread to be had: on this one
+      }
+    }
+    PopulateModelArrays();
+  }
+  ~BackgroundPopulate() { Finish(); }
+  void Finish() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
 void RunBody() {
   const ModelParameters& p = gParams;
   CallHook(gHooks.livePlotStart);
   ComputeTransportLengths();
-  PopulateModelArrays();
+  BackgroundPopulate populate;
 
   int64_t t = p.dt;
   SetTimePassed(TimeValue(t));
@@ -236,6 +260,7 @@ void RunBody() {
 
   SetTimePassed(TimeValue(t - p.dt));
   CallHook(gHooks.setWaitCursor);
+  populate.Finish();
   {
     std::shared_lock<std::shared_mutex> model(gModelLock);
     BuildFrames();

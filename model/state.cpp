@@ -19,10 +19,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "model/memory.h"
 #include "model/parallel.h"
@@ -282,51 +284,58 @@ void ClearSmallBlocks(const Block* blocks, int count) {
 // header) is cleared by hand. Populate: the block's pages are faulted in
 // for writing, contents kept. The pieces of the large mapped blocks from
 // `first` on are shared among the cores; small blocks are cleared with
-// memset.
-void PageBlocks(int first, PageWork work) {
+// memset. Populating takes the pieces in the order of their place in their
+// block, the first rows of every block first, each core taking the next
+// one, so that the faulted-in front runs ahead of a time loop started
+// meanwhile (which keepFree cores are left to).
+void PageBlocks(int first, PageWork work, unsigned keepFree = 0) {
   Block blocks[kMaxBlocks];
   const int count = LargeBlocks(blocks);
-  struct Range {
-    uintptr_t begin, end, base;  // the block's bytes; base: the piece grid's start
-  } ranges[kMaxBlocks];
-  size_t pieces = 0;
+  struct Piece {
+    uintptr_t start, stop;
+    double place;  // where in its block the piece starts, 0 .. 1
+  };
+  std::vector<Piece> pieces;
   Block small[kMaxBlocks];
   int smallCount = 0;
   for (int b = first; b < count; ++b) {
     char* data = static_cast<char*>(blocks[b].data);
     if (!IsMapped(data)) {
       if (work == PageWork::Clear) small[smallCount++] = blocks[b];
-      ranges[b] = Range{0, 0, 0};
       continue;
     }
     const uintptr_t begin = reinterpret_cast<uintptr_t>(data), end = begin + blocks[b].bytes;
     const uintptr_t base = begin - begin % kChunk;
-    ranges[b] = Range{begin, end, base};
-    pieces += (end - base + kChunk - 1) / kChunk;
+    for (uintptr_t at = base; at < end; at += kChunk) {
+      const uintptr_t start = std::max(at, begin), stop = std::min(at + kChunk, end);
+      pieces.push_back(Piece{start, stop, static_cast<double>(start - begin) / static_cast<double>(end - begin)});
+    }
   }
   ClearSmallBlocks(small, smallCount);
-  ParallelFor(pieces, 4, [&](size_t from, size_t to) {
-    size_t piece = 0;
-    for (int b = first; b < count && piece < to; ++b) {
-      const Range& r = ranges[b];
-      if (r.begin == r.end) continue;
-      for (uintptr_t at = r.base; at < r.end && piece < to; at += kChunk, ++piece) {
-        if (piece < from) continue;
-        const uintptr_t start = std::max(at, r.begin), stop = std::min(at + kChunk, r.end);
-        char* p = reinterpret_cast<char*>(start);
-        const size_t length = stop - start;
-        if (work == PageWork::Clear) {
-          if (length < kChunk || madvise(p, length, MADV_DONTNEED) != 0) std::memset(p, 0, length);
-        } else {
-#ifdef MADV_POPULATE_WRITE
-          // Page-aligned start; an older system faults the pages later.
-          const uintptr_t page = start - start % PageSize();
-          madvise(reinterpret_cast<char*>(page), stop - page, MADV_POPULATE_WRITE);
-#endif
-        }
+  if (work == PageWork::Clear) {
+    ParallelFor(pieces.size(), 4, [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) {
+        char* p = reinterpret_cast<char*>(pieces[i].start);
+        const size_t length = pieces[i].stop - pieces[i].start;
+        if (length < kChunk || madvise(p, length, MADV_DONTNEED) != 0) std::memset(p, 0, length);
       }
+    });
+    return;
+  }
+#ifdef MADV_POPULATE_WRITE
+  std::stable_sort(pieces.begin(), pieces.end(),
+                   [](const Piece& a, const Piece& b) { return a.place < b.place; });
+  const unsigned cores = WorkerThreads() > keepFree ? WorkerThreads() - keepFree : 1;
+  const size_t threads = std::min<size_t>(cores, pieces.size() / 4);
+  std::atomic<size_t> next{0};
+  RunParts(static_cast<unsigned>(std::max<size_t>(threads, 1)), [&](unsigned) {
+    for (size_t i = next++; i < pieces.size(); i = next++) {
+      // Page-aligned start; an older system faults the pages later.
+      const uintptr_t page = pieces[i].start - pieces[i].start % PageSize();
+      madvise(reinterpret_cast<char*>(page), pieces[i].stop - page, MADV_POPULATE_WRITE);
     }
   });
+#endif
 }
 
 void ClearNodes(double* row) { std::memset(row, 0, gNodes * sizeof(double)); }
@@ -407,9 +416,11 @@ int AllocateModelArrays() {
   return 1;
 }
 
-void PopulateModelArrays() {
-  if (gArraysAllocated) PageBlocks(0, PageWork::Populate);
+void PopulateModelArrays(unsigned keepFree) {
+  if (gArraysAllocated) PageBlocks(0, PageWork::Populate, keepFree);
 }
+
+int ModelArraysPaged() { return gArraysAllocated && gThGrSz.block && IsMapped(gThGrSz.block) ? 1 : 0; }
 
 void FreeModelArrays() {
   FreeTable(gStratFrame);

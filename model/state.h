@@ -90,10 +90,14 @@ int PrepareRun();
 // stays allocated for PrepareRun to release).
 int AllocateModelArrays();
 void FreeModelArrays();
-// Faults the pages of the large arrays in for writing, all cores sharing
-// the work, values unchanged: at the start of a run, so that the time loop
-// writes into memory that is already there.
-void PopulateModelArrays();
+// Faults the pages of the large arrays in for writing, the cores sharing
+// the work (all but keepFree of them), values unchanged: at the start of a
+// run, on other cores while the time loop begins on its own, so that the
+// loop writes into memory that is already there (pages in row order).
+void PopulateModelArrays(unsigned keepFree = 0);
+// 1 when the set has blocks of its own mapping, the ones PopulateModelArrays
+// faults in (0 for a small set, which needs no such pass).
+int ModelArraysPaged();
 // gStratFrame of time lines 0 .. nframes - 1 from begintopo and gErosionThickness.
 void BuildFrames();
 // The "Out of Memory" box naming item, followed by the size asked for and

@@ -283,10 +283,10 @@ class ChunkPipeline {
       gBulkWriteStats.waiting += Seconds(t, ready);
       ok = write(jobs_[i], slot.failed ? nullptr : slot.packed.data(), slot.packed.size());
       gBulkWriteStats.packedBytes += static_cast<double>(slot.packed.size());
-      std::vector<unsigned char>().swap(slot.packed);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         inFlight_ -= RawBytes(jobs_[i]);
+        spare_.push_back(std::move(slot.packed));
       }
       room_.notify_one();
       t = Clock::now();
@@ -331,6 +331,23 @@ class ChunkPipeline {
     return i;
   }
 
+  // The smallest written chunk's buffer that holds size bytes, else a new
+  // one. Buffers are kept and handed round, not freed, so that the memory
+  // stays what the window needs instead of fragmenting over the workers'
+  // heaps.
+  std::vector<unsigned char> SpareBuffer(size_t size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t best = spare_.size();
+    for (size_t k = 0; k < spare_.size(); ++k)
+      if (spare_[k].capacity() >= size && (best == spare_.size() || spare_[k].capacity() < spare_[best].capacity()))
+        best = k;
+    if (best == spare_.size()) return {};
+    std::vector<unsigned char> buffer = std::move(spare_[best]);
+    spare_[best] = std::move(spare_.back());
+    spare_.pop_back();
+    return buffer;
+  }
+
   void Work() {
     // A little below the writer, so that the writer, whose pace is the
     // write's, keeps its core on a busy machine (Linux nices single threads).
@@ -342,6 +359,7 @@ class ChunkPipeline {
       Slot& slot = slots_[i];
       const size_t size = Pack(jobs_[i], deflater, shuffled, packed);
       slot.failed = size == 0;
+      slot.packed = SpareBuffer(size);
       slot.packed.assign(packed.data(), packed.data() + size);
       slot.ready.store(1, std::memory_order_release);
       slot.ready.notify_one();
@@ -369,11 +387,12 @@ class ChunkPipeline {
   std::vector<Job> jobs_;
   std::vector<Slot> slots_;  // one per job
   std::vector<std::thread> workers_;
-  std::mutex mutex_;  // guards next_, inFlight_, stop_
+  std::mutex mutex_;  // guards next_, inFlight_, stop_, spare_
   std::condition_variable room_;
   size_t next_ = 0;      // the next job a worker takes
   size_t inFlight_ = 0;  // raw bytes of the jobs taken and not yet written
   int stop_ = 0;
+  std::vector<std::vector<unsigned char>> spare_;  // buffers of written chunks
 };
 
 // Every chunk of every variable, interleaved (row chunk, node chunk, then

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/fresh_folder.h"
 #include "tests/support/scratchdisk.h"
 
 namespace {
@@ -28,16 +29,8 @@ struct Result {
   std::string err;  // stderr
 };
 
-class BatchProcess : public ::testing::Test {
+class BatchProcess : public FreshFolderTest {
  protected:
-  void SetUp() override {
-    char folder[] = "/tmp/tarnek-batchproc-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    dir_ = folder;
-  }
-  void TearDown() override { ASSERT_EQ(std::system(("rm -rf " + dir_).c_str()), 0); }
-  std::string at(const std::string& name) const { return dir_ + "/" + name; }
-
   // Starts the tool with args, stderr to a file; the child's pid.
   pid_t Start(const std::vector<std::string>& args) {
     const std::string errPath = at("stderr.txt");
@@ -115,8 +108,6 @@ class BatchProcess : public ::testing::Test {
   static bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
   }
-
-  std::string dir_;
 };
 
 // One failing output does not stop the others; the list names each.

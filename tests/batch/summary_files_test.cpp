@@ -12,6 +12,7 @@
 
 #include "analysis/summary.h"
 #include "batch/batch.h"
+#include "files/textfile.h"
 #include "model/parameters.h"
 #include "tests/support/recorder.h"
 #include "tests/support/scratchdir.h"
@@ -61,13 +62,6 @@ TEST(SummaryOptions, CutoffsAndNetRuleFromTheCommandLine) {
   EXPECT_EQ(options.cutoffs.poroCutoff, 0.34);
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(SummaryFiles, JsonAndCsvOfTheDefaultRunReadBackByPython) {
   MessageBoxRecorder boxes;
   const std::string& dir = ScratchFolder();
@@ -97,14 +91,14 @@ TEST(SummaryFiles, JsonAndCsvOfTheDefaultRunReadBackByPython) {
          "      d['sand_bodies']['count'], int(d['sand_bodies']['first_and_third_well_joined']),\n"
          "      len(d['key_surfaces']), d['key_surfaces'][0]['surface'], d['unconformity_cells'])\n";
   const int status = std::system(("/usr/bin/python3 " + script + " " + json + " " + csv + " > " + out).c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(out);
-  std::istringstream values(ReadAll(out));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(out);
+  std::istringstream values(ReadWholeFile(out));
   int steps = 0, bodies = 0, joined = 0, surfaces = 0, unconformity = 0;
   double perm = 0, bulk = 0, tracts = 0, facies = 0, ntgSand = 0, ntgPerm = 0;
   std::string first;
   values >> steps >> perm >> bulk >> tracts >> facies >> ntgSand >> ntgPerm >> bodies >> joined >> surfaces >>
       first >> unconformity;
-  ASSERT_FALSE(values.fail()) << ReadAll(out);
+  ASSERT_FALSE(values.fail()) << ReadWholeFile(out);
   EXPECT_EQ(steps, gParams.nframes);
   EXPECT_EQ(perm, 500.0);
   EXPECT_EQ(bulk, s.gross.bulk);  // printed with repr: every digit

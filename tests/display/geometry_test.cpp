@@ -76,9 +76,7 @@ void ExpectedCell(int i, int j, PointI out[4]) {
 class Geometry : public ::testing::Test {
  protected:
   void SetUp() override {
-    PrepareSection(20, 6, 1000, 700);
-    gView.elevBottom = -10;
-    gView.elevTop = 20;
+    PrepareTestWindow(6);
     // Layers from 0.3 to 2.7 m thick, different at every node and step.
     for (int f = 1; f < gParams.nframes; ++f)
       for (int n = 0; n <= gParams.nx; ++n) {

@@ -21,6 +21,7 @@
 #include "platform/picture.h"
 #include "platform/qt/picture_qt.h"
 #include "properties/properties.h"
+#include "tests/support/finished_run.h"
 #include "wells/wells.h"
 
 namespace {
@@ -68,15 +69,7 @@ TEST(LivePlotHashes, WholeRunsDrawTheSamePictures) {
   InstallQtPictureSurface();
   for (const LiveRun& run : kRuns) {
     SCOPED_TRACE(run.name);
-    gView.picWidth = 1600;
-    gView.picHeight = 900;
-    SetViewWindowDefaults();
-    gWellsImported = 0;
-    SetStartupModelDefaults();
-    SetViewModelDefaults();
-    gParams.nx = run.nx;
-    gParams.end_of_tms = run.endOfTime;
-    gParams.dt = run.dt;
+    SetRunDefaults(run.nx, run.endOfTime, run.dt);
     ASSERT_EQ(PrepareTestedRun(), 1);
     SetPropertyPass(ComputeColumnsProperties);
     CreateDrawingResources();

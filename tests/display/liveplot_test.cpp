@@ -15,9 +15,7 @@ namespace {
 class LivePlot : public ::testing::Test {
  protected:
   void SetUp() override {
-    PrepareSection(20, 5, 1000, 700);
-    gView.elevBottom = -10;
-    gView.elevTop = 20;
+    PrepareTestWindow();
     UpdateViewTransform();
   }
 };

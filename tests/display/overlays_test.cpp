@@ -29,9 +29,7 @@ class TextRecorder : public NullSurface<> {
 class Overlays : public ::testing::Test {
  protected:
   void SetUp() override {
-    PrepareSection(20, 5, 1000, 700);
-    gView.elevBottom = -10;
-    gView.elevTop = 20;
+    PrepareTestWindow();
     DepositUniform(2.0, FaciesLagoon, 32.0);
   }
 };

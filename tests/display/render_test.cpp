@@ -14,9 +14,7 @@ namespace {
 class Render : public ::testing::Test {
  protected:
   void SetUp() override {
-    PrepareSection(20, 5, 1000, 700);
-    gView.elevBottom = -10;
-    gView.elevTop = 20;
+    PrepareTestWindow();
     DepositUniform(2.0, FaciesUpperShoreface, 32.0);
   }
   static Colour Slot(int slot) { return gBrush[slot].colour; }

@@ -38,6 +38,14 @@ inline void PrepareSection(int nx, int frames, int width, int height) {
   ASSERT_NE(gPicture, nullptr);
 }
 
+// The usual section of the renderer tests: 20 nodes and `frames` time lines
+// in a 1000 x 700 picture whose window shows -10 .. 20 m.
+inline void PrepareTestWindow(int frames = 5) {
+  PrepareSection(20, frames, 1000, 700);
+  gView.elevBottom = -10;
+  gView.elevTop = 20;
+}
+
 // Every layer thickness m thick at every node with the given facies and
 // median; the properties of each cell made distinct by the caller later.
 inline void DepositUniform(double thickness, int facies, double median) {

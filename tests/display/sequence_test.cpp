@@ -14,9 +14,7 @@ namespace {
 class Sequence : public ::testing::Test {
  protected:
   void SetUp() override {
-    PrepareSection(20, 5, 1000, 700);
-    gView.elevBottom = -10;
-    gView.elevTop = 20;
+    PrepareTestWindow();
     DepositUniform(2.0, FaciesUpperShoreface, 200.0);
     const double sea[5] = {0.0, 0.2, 0.4, 0.2, 0.0};
     const double shore[5] = {200, 300, 400, 450, 500};  // nodes 4, 6, 8, 9, 10

@@ -35,14 +35,20 @@ std::vector<std::string> Lines(const std::string& path) {
   return lines;
 }
 
+// An empty folder of this process's own, tarnek_ensemble_<name>_<pid>.
+std::string FreshFolder(const std::string& name) {
+  const std::string dir = testing::TempDir() + "/tarnek_ensemble_" + name + "_" + std::to_string(getpid());
+  std::system(("rm -rf " + dir).c_str());
+  mkdir(dir.c_str(), 0777);
+  return dir;
+}
+
 void AbortOnMember3(int64_t member) {
   if (member == 3) std::abort();
 }
 
 TEST(EnsembleMembers, RefusedAndCrashedMembersAreRecordedAndTheOthersGoOn) {
-  const std::string dir = testing::TempDir() + "/tarnek_ensemble_members_" + std::to_string(getpid());
-  std::system(("rm -rf " + dir).c_str());
-  mkdir(dir.c_str(), 0777);
+  const std::string dir = FreshFolder("members");
   Write(dir + "/sets.csv",
         "amplitude_sl,well1,well2,well3,end_of_tms\n"
         "5,50,56,63,200000\n"
@@ -78,9 +84,7 @@ TEST(EnsembleMembers, RefusedAndCrashedMembersAreRecordedAndTheOthersGoOn) {
 }
 
 TEST(EnsembleMembers, AnExistingEnsembleIsNotOverwrittenAndAnotherPlansIsNotResumed) {
-  const std::string dir = testing::TempDir() + "/tarnek_ensemble_guard_" + std::to_string(getpid());
-  std::system(("rm -rf " + dir).c_str());
-  mkdir(dir.c_str(), 0777);
+  const std::string dir = FreshFolder("guard");
   const std::string first = Write(dir + "/a.toml",
                                   "members = 3\nseed = 1\n[parameters]\nminimum_ss = { min = 0.01, max = 0.03 }\n"
                                   "end_of_tms = [100000]\n");
@@ -133,9 +137,7 @@ std::vector<int> MembersRun() {
 // only whole rows, runs the others' members again and ends with the file an
 // uninterrupted run writes.
 TEST(EnsembleMembers, ResumeDropsRowsThatACrashLeftTornAndRunsTheirMembersAgain) {
-  const std::string dir = testing::TempDir() + "/tarnek_ensemble_torn_" + std::to_string(getpid());
-  std::system(("rm -rf " + dir).c_str());
-  mkdir(dir.c_str(), 0777);
+  const std::string dir = FreshFolder("torn");
   const std::string plan = Write(dir + "/plan.toml",
                                  "members = 6\nseed = 5\n[parameters]\nminimum_ss = { min = 0.01, max = 0.03 }\n"
                                  "amplitude_sl = { min = 2.0, max = 6.0 }\nend_of_tms = [100000]\n");

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "files/textfile.h"
+
 extern char** environ;
 
 namespace {
@@ -33,12 +35,7 @@ std::string Program(const char* variable) {
   return path ? path : "";
 }
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Read(const std::string& path) { return ReadWholeFile(path); }
 
 std::string Write(const std::string& path, const std::string& text) {
   std::ofstream(path) << text;

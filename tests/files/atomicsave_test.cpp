@@ -12,20 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/fresh_folder.h"
 #include "tests/support/scratchdisk.h"
 
 namespace {
 
-class AtomicSaveTest : public ::testing::Test {
+class AtomicSaveTest : public FreshFolderTest {
  protected:
-  void SetUp() override {
-    char folder[] = "/tmp/tarnek-save-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    dir_ = folder;
-  }
-  void TearDown() override { ASSERT_EQ(std::system(("rm -rf " + dir_).c_str()), 0); }
-  std::string at(const char* name) const { return dir_ + "/" + name; }
-
   // Saves text to path through a FILE*; the helper's result.
   static int Save(const std::string& path, const std::string& text, int* error = nullptr) {
     AtomicSave save;
@@ -34,8 +27,6 @@ class AtomicSaveTest : public ::testing::Test {
     if (error) *error = save.error;
     return ok;
   }
-
-  std::string dir_;
 };
 
 TEST_F(AtomicSaveTest, CreatesAndReplacesOnlyOnCommit) {

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 
+#include "files/textfile.h"
 #include "flow/flowrun.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
@@ -41,8 +42,7 @@ namespace fs = std::filesystem;
 fs::path gRoot;  // this binary's scratch folder
 
 std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return ReadWholeFile(path.string());
 }
 
 // A shell command's standard output (tests only), bounded in time.

@@ -217,18 +217,7 @@ TEST_F(ImexDeckTest, SevenHundredTimeLinesAreWrittenAndMoreAreRefusedWithCv) {
 
 TEST_F(ImexDeckTest, WriteFailuresAreReported) {
   Prepare(10, 3, 1, 2, 3);
-  std::string noFolder = testfiles::PathOf("no-folder/imex.dat");
-  EXPECT_EQ(WriteImexDeck(noFolder.c_str()), 0);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "Could not open file");
-  EXPECT_EQ(boxes.boxes()[0].caption, "WARNING");
-
-  if (!testfiles::Exists("/dev/full")) GTEST_SKIP() << "/dev/full is absent";
-  boxes.clear();
-  EXPECT_EQ(WriteImexDeck("/dev/full"), 0);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].caption, "WARNING");
-  EXPECT_EQ(boxes.boxes()[0].text.rfind("Could not write file\n/dev/full", 0), 0u);
+  testfiles::ExpectTextWriteFailures(WriteImexDeck, "imex.dat");
 }
 
 TEST_F(ImexDeckTest, NoModelArraysNoDeck) {

@@ -437,23 +437,7 @@ TEST_F(ParamFileTest, AnUnopenableFileChangesNothing) {
   EXPECT_EQ(gParams.wellpositions[0], 50);
 }
 
-TEST_F(ParamFileTest, WriteFailuresAreReported) {
-  std::string noFolder = testfiles::PathOf("missing-folder/out.tpf");
-  EXPECT_EQ(WriteParameterFile(noFolder.c_str()), 0);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "Could not open file");
-  EXPECT_EQ(boxes.boxes()[0].caption, "WARNING");
-  EXPECT_FALSE(testfiles::Exists(noFolder));
-
-  if (!testfiles::Exists("/dev/full")) GTEST_SKIP() << "/dev/full is absent";
-  boxes.clear();
-  EXPECT_EQ(WriteParameterFile("/dev/full"), 0);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].caption, "WARNING");
-  EXPECT_EQ(boxes.boxes()[0].text.rfind("Could not write file\n/dev/full\n", 0), 0u)
-      << boxes.boxes()[0].text;
-  EXPECT_TRUE(testfiles::Exists("/dev/full"));
-}
+TEST_F(ParamFileTest, WriteFailuresAreReported) { testfiles::ExpectTextWriteFailures(WriteParameterFile, "out.tpf"); }
 
 }  // namespace
 

@@ -27,6 +27,12 @@ uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
+// tiffinfo's report on path holds every one of lines.
+void ExpectTiffInfo(const std::string& tiffinfo, const std::string& path, std::initializer_list<const char*> lines) {
+  const std::string info = RunCommand("'" + tiffinfo + "' '" + path + "'");
+  for (const char* line : lines) EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+}
+
 class PictureFiles : public PictureFixture {
  protected:
   void SetUp() override {
@@ -126,16 +132,11 @@ TEST_F(PictureFiles, TiffFileIsLzwWithOneRowPerStrip) {
   EXPECT_TRUE(boxes_.boxes().empty());
   std::string tiffinfo = FindTool("tiffinfo");
   if (tiffinfo.empty()) GTEST_SKIP() << "tiffinfo (libtiff-tools) is not installed";
-  std::string info = RunCommand("'" + tiffinfo + "' '" + name + "'");
-  EXPECT_NE(info.find("Image Width: 201 Image Length: 123"), std::string::npos) << info;
-  EXPECT_NE(info.find("Bits/Sample: 8"), std::string::npos) << info;
-  EXPECT_NE(info.find("Samples/Pixel: 3"), std::string::npos) << info;
-  EXPECT_NE(info.find("Compression Scheme: LZW"), std::string::npos) << info;
-  EXPECT_NE(info.find("Predictor: horizontal differencing 2"), std::string::npos) << info;
-  EXPECT_NE(info.find("Rows/Strip: 1"), std::string::npos) << info;
-  EXPECT_NE(info.find("Photometric Interpretation: RGB color"), std::string::npos) << info;
-  EXPECT_NE(info.find("Orientation: row 0 top, col 0 lhs"), std::string::npos) << info;
-  EXPECT_NE(info.find("Planar Configuration: single image plane"), std::string::npos) << info;
+  ExpectTiffInfo(tiffinfo, name,
+                 {"Image Width: 201 Image Length: 123", "Bits/Sample: 8", "Samples/Pixel: 3",
+                  "Compression Scheme: LZW", "Predictor: horizontal differencing 2", "Rows/Strip: 1",
+                  "Photometric Interpretation: RGB color", "Orientation: row 0 top, col 0 lhs",
+                  "Planar Configuration: single image plane"});
 
   if (FindTool("convert").empty()) GTEST_SKIP() << "ImageMagick convert is not installed";
   std::vector<uint8_t> read = ImageMagickRgb(name, 201, 123);
@@ -166,15 +167,10 @@ TEST_F(PictureFiles, PaletteCaptureKeepsItsColourTable) {
       expected.push_back(static_cast<uint8_t>(BlueOf(c)));
     }
   std::string tiffinfo = FindTool("tiffinfo");
-  if (!tiffinfo.empty()) {
-    std::string info = RunCommand("'" + tiffinfo + "' '" + tif + "'");
-    EXPECT_NE(info.find("Image Width: 50 Image Length: 30"), std::string::npos) << info;
-    EXPECT_NE(info.find("Bits/Sample: 8"), std::string::npos) << info;
-    EXPECT_NE(info.find("Samples/Pixel: 1"), std::string::npos) << info;
-    EXPECT_NE(info.find("Photometric Interpretation: palette color"), std::string::npos) << info;
-    EXPECT_NE(info.find("Compression Scheme: LZW"), std::string::npos) << info;
-    EXPECT_NE(info.find("Rows/Strip: 1"), std::string::npos) << info;
-  }
+  if (!tiffinfo.empty())
+    ExpectTiffInfo(tiffinfo, tif,
+                   {"Image Width: 50 Image Length: 30", "Bits/Sample: 8", "Samples/Pixel: 1",
+                    "Photometric Interpretation: palette color", "Compression Scheme: LZW", "Rows/Strip: 1"});
   if (FindTool("convert").empty()) GTEST_SKIP() << "ImageMagick convert is not installed";
   EXPECT_TRUE(ImageMagickRgb(bmp, 50, 30) == expected);
   // The TIFF colour map holds component x 256, which a reader scales back

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "files/textfile.h"
+
 MemoryPicture::MemoryPicture(int width, int height)
     : width_(width), height_(height), pixels_(static_cast<size_t>(width * height), 0xffffffffu) {}
 
@@ -101,8 +103,7 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 }
 
 std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return ReadWholeFile(path);
 }
 
 int FileExists(const std::string& path) { return std::filesystem::exists(path) ? 1 : 0; }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "files/textfile.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
@@ -33,8 +34,7 @@ const std::string kOldContents = "the file the user had before\n";
 fs::path ScratchRoot() { return fs::temp_directory_path() / ("tarnek-sectiondata-" + std::to_string(getpid())); }
 
 std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return ReadWholeFile(path.string());
 }
 
 std::vector<std::string> Entries(const fs::path& dir) {

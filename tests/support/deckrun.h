@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "files/textfile.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
@@ -54,8 +55,7 @@ inline std::filesystem::path ScratchDir(const std::string& name) {
 
 // The whole text of a file ("" when it cannot be read).
 inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return ReadWholeFile(path.string());
 }
 
 // The full path of an executable on PATH, or "" when there is none.

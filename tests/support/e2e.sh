@@ -208,9 +208,11 @@ close_menu() {
   a11y gone 'menu bar:' "menu item:$1" 'popup menu:' || fail "the $1 menu did not close"
 }
 
-# pick MENU ITEM: MENU > ITEM with the mouse, as a user picks it.
+# pick MENU ITEM: MENU > ITEM with the mouse, as a user picks it; the item
+# must be enabled (a click on a greyed one would do nothing).
 pick() {
   open_menu "$1"
+  expect_item "$1" "$2" enabled
   click 'menu bar:' "menu item:$1" "menu item:$2"
 }
 

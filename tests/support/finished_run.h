@@ -11,8 +11,9 @@
 #include "properties/properties.h"
 #include "wells/wells.h"
 
-// 1 when the run was made and the picture exists.
-inline int PrepareFinishedRun(int nx, int endOfTime, int dt) {
+// The start-up defaults of the view on a 1600 x 900 picture and of the
+// model, with the given grid and run length; no imported wells.
+inline void SetRunDefaults(int nx, int endOfTime, int dt) {
   gView.picWidth = 1600;
   gView.picHeight = 900;
   SetViewWindowDefaults();
@@ -22,6 +23,11 @@ inline int PrepareFinishedRun(int nx, int endOfTime, int dt) {
   gParams.nx = nx;
   gParams.end_of_tms = endOfTime;
   gParams.dt = dt;
+}
+
+// 1 when the run was made and the picture exists.
+inline int PrepareFinishedRun(int nx, int endOfTime, int dt) {
+  SetRunDefaults(nx, endOfTime, dt);
   if (!PrepareRun() || !WaveBaseTest() || !PrepareRun()) return 0;
   SetPropertyPass(ComputeColumnsProperties);
   SimulateRun();

@@ -8,13 +8,16 @@
 # The display is named here and taken only when the server's lock file
 # holds its own process id and it answers: a server started with
 # -displayfd takes no lock, and several of them starting together can
-# report a display that answers none of them.
+# report a display that answers none of them. -noreset: by default the
+# server resets when its last client leaves, and a client connecting then
+# is refused (2 in 300 back-to-back connections here), which failed a
+# program's start or a screenshot now and then.
 start_xvfb() {
   local log=$1 attempt=0 number tries
   while [ "$attempt" -lt 20 ]; do
     attempt=$((attempt + 1))
     number=$((100 + ($$ + attempt * 97) % 800))
-    Xvfb ":$number" -screen 0 1600x900x24 -nolisten tcp >"$log" 2>&1 &
+    Xvfb ":$number" -screen 0 1600x900x24 -nolisten tcp -noreset >"$log" 2>&1 &
     XVFB_PID=$!
     tries=0
     while [ "$tries" -lt 150 ] && kill -0 "$XVFB_PID" 2>/dev/null; do

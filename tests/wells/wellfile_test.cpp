@@ -246,19 +246,10 @@ TEST_F(WellFileTest, UnopenableFilesAndFailedWritesAreReported) {
   std::string noModel = testfiles::PathOf("nomodel.twf");
   EXPECT_EQ(WriteWellFile(noModel.c_str()), 0);  // no arrays: nothing is written
   EXPECT_FALSE(testfiles::Exists(noModel));
+  EXPECT_TRUE(boxes.boxes().empty());
 
   Prepare(3);
-  std::string noFolder = testfiles::PathOf("no-folder/w.twf");
-  EXPECT_EQ(WriteWellFile(noFolder.c_str()), 0);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "Could not open file");
-
-  if (!testfiles::Exists("/dev/full")) GTEST_SKIP() << "/dev/full is absent";
-  boxes.clear();
-  EXPECT_EQ(WriteWellFile("/dev/full"), 0);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].caption, "WARNING");
-  EXPECT_EQ(boxes.boxes()[0].text.rfind("Could not write file\n/dev/full", 0), 0u);
+  testfiles::ExpectTextWriteFailures(WriteWellFile, "w.twf");
 }
 
 }  // namespace
