@@ -2,8 +2,8 @@
 // or per step and node), written chunk by chunk into the datasets that the
 // netCDF library defined. Each chunk is gathered from the model arrays,
 // shuffled and deflated on worker threads and stored in order through
-// HDF5's direct chunk write; a fixed number of chunks is in flight, so the
-// memory used does not grow with the file.
+// HDF5's direct chunk write; a fixed amount of raw chunk bytes is in flight,
+// so the memory used does not grow with the file.
 #pragma once
 #include <cstddef>
 #include <functional>
