@@ -41,6 +41,7 @@ double ThreadCpuSeconds() {
 
 constexpr int kDeflateLevel = 1;  // the level the file's filter records
 constexpr unsigned kMaxThreads = 16;
+constexpr unsigned kWriterCoreFrom = 8;  // more cores than this: one is left to the writer
 constexpr double kNoiseBits = 6.0;  // bits per byte above which a lane is stored
 constexpr int kWorkerNice = 2;      // the workers' niceness above the writer's
 
@@ -260,8 +261,10 @@ class ChunkPipeline {
   ChunkPipeline(const Geometry& g, const BulkVariable* variables, std::vector<Job> jobs)
       : g_(g), variables_(variables), jobs_(std::move(jobs)), slots_(jobs_.size()) {
     unsigned threads = std::thread::hardware_concurrency();
-    // One core is the writer's, whose pace sets the whole write.
-    threads = std::clamp(threads > 1 ? threads - 1 : 1u, 1u, kMaxThreads);
+    // Deflating takes about ten times the writer's time: on many cores the
+    // writer's pace sets the write and it keeps a core of its own; on a few
+    // the workers' pace does and they take every core.
+    threads = std::clamp(threads > kWriterCoreFrom ? threads - 1 : threads, 1u, kMaxThreads);
     threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max<size_t>(jobs_.size(), 1)));
     gBulkWriteStats.workers = static_cast<int>(threads);
     for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
