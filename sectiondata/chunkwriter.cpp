@@ -249,7 +249,7 @@ struct Slot {
 // The raw bytes of the chunks taken by the workers and not yet written: a
 // window deep enough that a chunk slow to deflate never keeps the writer
 // waiting, and the memory the write needs, whatever the file's size.
-constexpr size_t kWindowBytes = size_t{64} << 20;
+constexpr size_t kWindowBytes = size_t{96} << 20;
 
 // The chunks are gathered and deflated by workers and written in job order
 // by the thread that calls Run, the only one that calls HDF5. Lock rule:
@@ -468,7 +468,10 @@ int WriteBulkVariables(const char* path, const BulkVariable* variables, int coun
       const hsize_t offset[3] = {static_cast<hsize_t>(job.rowChunk) * static_cast<hsize_t>(shape.rows),
                                  static_cast<hsize_t>(job.nodeChunk) * static_cast<hsize_t>(shape.nodes), 0};
       errno = 0;
-      if (H5Dwrite_chunk(sets[static_cast<size_t>(job.variable)], H5P_DEFAULT, 0, offset, size, data) >= 0) {
+      const auto before = Clock::now();
+      const herr_t stored = H5Dwrite_chunk(sets[static_cast<size_t>(job.variable)], H5P_DEFAULT, 0, offset, size, data);
+      gBulkWriteStats.hdf5 += Seconds(before, Clock::now());
+      if (stored >= 0) {
         unsynced += size;
         if (unsynced >= kSyncBytes && syncFd >= 0) {
           sync_file_range(syncFd, 0, 0, SYNC_FILE_RANGE_WRITE);
