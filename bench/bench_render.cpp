@@ -109,7 +109,8 @@ void RecordStep(double previousSeaLevel, int16_t previousShoreNode) {
 }
 
 // The same step replaying the run's last 256 steps in turn, each with its
-// own caption, curve and sea level, as a run draws them one after another.
+// own curve and sea level and a caption never drawn before, as a run draws
+// them one after another.
 void BM_LivePlotStepLargeRunReplay(benchmark::State& state) {
   static const int ready = [] {
     RunHooks hooks{};
@@ -130,13 +131,16 @@ void BM_LivePlotStepLargeRunReplay(benchmark::State& state) {
   const double seaLevel = gSeaLevel;
   const int32_t time = gTimePassed;
   size_t i = 0;
+  // Every caption new, as in a run: the times of the large run in turn.
+  int32_t clock = 0;
   for (auto _ : state) {
     const RecordedStep& step = gRecorded[i];
     i = (i + 1) % gRecorded.size();
     gTopo = const_cast<double*>(step.topo.data());
     gSeaLevel = step.seaLevel;
     gShoreNode = step.shoreNode;
-    gTimePassed = step.time;
+    clock = clock < 100000000 ? clock + 5000 : 5000;
+    gTimePassed = clock;
     LivePlotStep(step.previousSeaLevel, step.previousShoreNode);
   }
   gTopo = topo;

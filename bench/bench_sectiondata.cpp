@@ -135,6 +135,7 @@ void NetcdfAfterRun(benchmark::State& state, int nx, int endTime, const char* na
     state.counters["define_s"] = gBulkWriteStats.define;
     state.counters["wait_s"] = gBulkWriteStats.waiting;
     state.counters["store_s"] = gBulkWriteStats.writing;
+    state.counters["store_hdf5_s"] = gBulkWriteStats.hdf5;
     state.counters["close_sync_s"] =
         write - gBulkWriteStats.define - gBulkWriteStats.waiting - gBulkWriteStats.writing;
     state.counters["workers"] = gBulkWriteStats.workers;

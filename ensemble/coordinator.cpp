@@ -345,8 +345,10 @@ std::vector<WorkerSlot*> LocalSlots(Coordinator& c) {
 // Tells every slot that no member is coming (or kills the local ones); the
 // local runners end while the coordinator goes on. ReapSlots waits for them.
 void ReleaseSlots(Coordinator& c, int kill) {
+  // Every rank, also one whose slot was lost: it waits for this message
+  // before it ends MPI, and MPI_Finalize waits for every rank.
   for (WorkerSlot& slot : c.slots)
-    if (slot.rank >= 0 && slot.alive) {
+    if (slot.rank >= 0) {
       Message stop;
       stop.kind = MessageStop;
       SendMpiMessage(slot.rank, stop);

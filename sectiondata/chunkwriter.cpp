@@ -41,6 +41,7 @@ double ThreadCpuSeconds() {
 
 constexpr int kDeflateLevel = 1;  // the level the file's filter records
 constexpr unsigned kMaxThreads = 16;
+constexpr unsigned kWriterCoreFrom = 8;  // more cores than this: one is left to the writer
 constexpr double kNoiseBits = 6.0;  // bits per byte above which a lane is stored
 constexpr int kWorkerNice = 2;      // the workers' niceness above the writer's
 
@@ -249,7 +250,7 @@ struct Slot {
 // The raw bytes of the chunks taken by the workers and not yet written: a
 // window deep enough that a chunk slow to deflate never keeps the writer
 // waiting, and the memory the write needs, whatever the file's size.
-constexpr size_t kWindowBytes = size_t{64} << 20;
+constexpr size_t kWindowBytes = size_t{96} << 20;
 
 // The chunks are gathered and deflated by workers and written in job order
 // by the thread that calls Run, the only one that calls HDF5. Lock rule:
@@ -260,8 +261,10 @@ class ChunkPipeline {
   ChunkPipeline(const Geometry& g, const BulkVariable* variables, std::vector<Job> jobs)
       : g_(g), variables_(variables), jobs_(std::move(jobs)), slots_(jobs_.size()) {
     unsigned threads = std::thread::hardware_concurrency();
-    // One core is the writer's, whose pace sets the whole write.
-    threads = std::clamp(threads > 1 ? threads - 1 : 1u, 1u, kMaxThreads);
+    // Deflating takes about ten times the writer's time: on many cores the
+    // writer's pace sets the write and it keeps a core of its own; on a few
+    // the workers' pace does and they take every core.
+    threads = std::clamp(threads > kWriterCoreFrom ? threads - 1 : threads, 1u, kMaxThreads);
     threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max<size_t>(jobs_.size(), 1)));
     gBulkWriteStats.workers = static_cast<int>(threads);
     for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
@@ -468,7 +471,10 @@ int WriteBulkVariables(const char* path, const BulkVariable* variables, int coun
       const hsize_t offset[3] = {static_cast<hsize_t>(job.rowChunk) * static_cast<hsize_t>(shape.rows),
                                  static_cast<hsize_t>(job.nodeChunk) * static_cast<hsize_t>(shape.nodes), 0};
       errno = 0;
-      if (H5Dwrite_chunk(sets[static_cast<size_t>(job.variable)], H5P_DEFAULT, 0, offset, size, data) >= 0) {
+      const auto before = Clock::now();
+      const herr_t stored = H5Dwrite_chunk(sets[static_cast<size_t>(job.variable)], H5P_DEFAULT, 0, offset, size, data);
+      gBulkWriteStats.hdf5 += Seconds(before, Clock::now());
+      if (stored >= 0) {
         unsynced += size;
         if (unsynced >= kSyncBytes && syncFd >= 0) {
           sync_file_range(syncFd, 0, 0, SYNC_FILE_RANGE_WRITE);

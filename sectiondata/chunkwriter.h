@@ -2,8 +2,8 @@
 // or per step and node), written chunk by chunk into the datasets that the
 // netCDF library defined. Each chunk is gathered from the model arrays,
 // shuffled and deflated on worker threads and stored in order through
-// HDF5's direct chunk write; a fixed number of chunks is in flight, so the
-// memory used does not grow with the file.
+// HDF5's direct chunk write; a fixed amount of raw chunk bytes is in flight,
+// so the memory used does not grow with the file.
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -48,7 +48,8 @@ int WriteBulkVariables(const char* path, const BulkVariable* variables, int coun
 struct BulkWriteStats {
   double define = 0;       // starting the workers and define()
   double waiting = 0;      // waiting for the next chunk to be compressed
-  double writing = 0;      // storing chunks through HDF5
+  double writing = 0;      // storing chunks, handing their buffers back
+  double hdf5 = 0;         // of that, inside HDF5's chunk write
   double packedBytes = 0;  // the chunks' compressed bytes
   double writerCpu = 0;    // CPU seconds of the writing thread while storing
   double workerCpu = 0;    // CPU seconds of all compressing threads

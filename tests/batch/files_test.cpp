@@ -80,18 +80,20 @@ TEST(BatchFiles, WellsBeyondTheStartUpGridLoadWithTheFilesGrid) {
 }
 
 // A position beyond the file's own grid is still refused, with the load's
-// error box shown once.
+// error box shown once, and the refused run saves nothing.
 TEST(BatchFiles, WellsBeyondTheFilesGridAreRefusedOnce) {
   MessageBoxRecorder boxes;
   std::string text = SavedDefaults("defaults2.tpf");
   ASSERT_TRUE(Replace(text, "\n50 56 63\n", "\n50 56 100\n"));
-  std::string path = testfiles::Write("outside.tpf", text);
+  std::string path = testfiles::Write("outside.tpf", text), back = testfiles::PathOf("outside-back.tpf");
 
   BatchOptions load = Quiet();
   load.paramsFile = path.c_str();
+  load.saveParamsFile = back.c_str();
   EXPECT_EQ(RunBatch(load), 1);
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_NE(boxes.boxes()[0].text.find("out of range x well"), std::string::npos);
+  EXPECT_FALSE(testfiles::Exists(back)) << "a refused load saved its parameters";
 }
 
 TEST(BatchFiles, ALoadErrorShowsItsTextAndFails) {

@@ -359,7 +359,11 @@ TEST_F(EnsembleRuns, AFlowRunPastTheTimeLimitIsEndedAndRecorded) {
   EXPECT_NE(members.find("\n0,0.02,failed: flow: ended at the time limit of 1 s,"), std::string::npos) << members;
 }
 
-TEST_F(EnsembleRuns, ARunnerKilledByASignalFailsItsMemberAndTheOthersGoOn) {
+// A runner killed from outside fails the member it ran; a supervisor killed
+// (its runner dies with it) fails that member as a lost worker, and the
+// member already waiting in the slot's pipe runs elsewhere. Every other row
+// is that of the whole run.
+TEST_F(EnsembleRuns, AWorkerKilledByASignalFailsItsMemberAndTheOthersGoOn) {
   const std::string plan = Plan(200);
   ASSERT_EQ(RunProgram({ensemble_, plan, "--out", dir_ + "/whole", "--quiet"}), 0);
   std::istringstream whole(Read(dir_ + "/whole/members.csv"));
@@ -367,12 +371,25 @@ TEST_F(EnsembleRuns, ARunnerKilledByASignalFailsItsMemberAndTheOthersGoOn) {
   for (std::string line; std::getline(whole, line);) expected.push_back(line);
   setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
   setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
-  for (int mpi : {0, 1}) {
-    if (mpi && access("/usr/bin/mpirun", X_OK) != 0) continue;
-    SCOPED_TRACE(mpi ? "mpirun -n 2" : "--jobs 2");
-    const std::string out = dir_ + "/crash" + std::to_string(mpi), err = out + ".err";
+  struct Case {
+    int mpi;
+    int supervisor;  // 1: kill the runner's supervisor, 0: the runner
+    int signal;
+    const char* status;
+  };
+  const Case cases[] = {
+      {0, 0, SIGSEGV, "failed: signal 11 (Segmentation fault)"},
+      {1, 0, SIGSEGV, "failed: signal 11 (Segmentation fault)"},
+      {0, 1, SIGKILL, "failed: worker lost"},
+      {1, 1, SIGKILL, "failed: worker lost"},
+  };
+  for (const Case& c : cases) {
+    if (c.mpi && access("/usr/bin/mpirun", X_OK) != 0) continue;
+    const std::string what = std::string(c.mpi ? "mpirun -n 2" : "--jobs 2") + (c.supervisor ? ", supervisor" : ", runner");
+    SCOPED_TRACE(what);
+    const std::string out = dir_ + "/crash" + std::to_string(c.mpi) + std::to_string(c.supervisor), err = out + ".err";
     std::vector<std::string> args = {ensemble_, plan, "--out", out, "--quiet"};
-    if (mpi) args.insert(args.begin(), {"mpirun", "-n", "2", "--oversubscribe"});
+    if (c.mpi) args.insert(args.begin(), {"mpirun", "-n", "2", "--oversubscribe"});
     else args.insert(args.end(), {"--jobs", "2"});
     const pid_t pid = Start(args, err);
     ASSERT_GT(pid, 0);
@@ -383,22 +400,22 @@ TEST_F(EnsembleRuns, ARunnerKilledByASignalFailsItsMemberAndTheOthersGoOn) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_GT(runner, 0);
-    kill(runner, SIGSEGV);
+    kill(c.supervisor ? ProcessesWith(out)[runner] : runner, c.signal);
     ASSERT_EQ(Wait(pid), 0) << Read(err);
     std::istringstream rows(Read(out + "/members.csv"));
     std::vector<std::string> got;
     for (std::string line; std::getline(rows, line);) got.push_back(line);
     ASSERT_EQ(got.size(), expected.size());
-    // The member it ran failed with the signal (none when the signal met it
-    // between two members); every other row is that of the whole run.
+    // The member it ran failed (none when the signal met a runner between
+    // two members, or a slot just as its row arrived); no member is missing.
     int failed = 0;
     for (size_t i = 0; i < got.size(); ++i) {
       if (got[i] == expected[i]) continue;
       ++failed;
-      EXPECT_NE(got[i].find(",failed: signal 11 (Segmentation fault),"), std::string::npos) << got[i];
+      EXPECT_NE(got[i].find(c.status), std::string::npos) << got[i];
     }
     EXPECT_LE(failed, 1);
-    std::fprintf(stderr, "%s: %d member failed\n", mpi ? "mpirun" : "--jobs 2", failed);
+    std::fprintf(stderr, "%s: %d member failed\n", what.c_str(), failed);
   }
 }
 
