@@ -367,13 +367,14 @@ void StopSlots(Coordinator& c, int kill) {
   ReapSlots(c);
 }
 
-// The final files: members.csv sorted by member, then the sensitivities
-// and charts from it.
+// The final files: members.csv sorted by member, and the sensitivities and
+// charts, which the finisher makes from the rows meanwhile.
 int WriteFinalFiles(Coordinator& c, const std::string& outDir) {
+  StartFinisherFiles(c.finisher);
   std::string text = MembersHeader(c.plan) + "\n";
   for (const auto& [id, row] : c.rows) text += row + "\n";
-  if (!SaveTextFile(outDir + "/members.csv", text)) return 0;
-  return RunFinisher(c.finisher, c.plan, gSample, outDir);
+  const int saved = SaveTextFile(outDir + "/members.csv", text);
+  return FinishFiles(c.finisher, c.plan, gSample, outDir) && saved;
 }
 
 int MakeOutputFolder(const std::string& dir) {

@@ -59,14 +59,20 @@ void StartFinisher(Finisher& finisher, const EnsemblePlan& plan,
   finisher.go = fds[1];
 }
 
-int RunFinisher(Finisher& finisher, const EnsemblePlan& plan, const std::vector<std::vector<double>>& sample,
-                const std::string& outDir) {
-  if (finisher.pid < 0) return WriteFromMembersFile(plan, sample, outDir);
+int StartFinisherFiles(Finisher& finisher) {
+  if (finisher.pid < 0) return 0;
   const int started = write(finisher.go, "g", 1) == 1;
   close(finisher.go);
+  finisher.go = -1;
+  if (!started) WaitForFinisher(finisher);  // it is gone: the files are written here
+  return started;
+}
+
+int FinishFiles(Finisher& finisher, const EnsemblePlan& plan, const std::vector<std::vector<double>>& sample,
+                const std::string& outDir) {
+  if (finisher.pid < 0) return WriteFromMembersFile(plan, sample, outDir);
   const int status = WaitForFinisher(finisher);
-  if (started && WIFEXITED(status)) return WEXITSTATUS(status) == 0;  // a failure has its box already
-  if (!started) return WriteFromMembersFile(plan, sample, outDir);
+  if (WIFEXITED(status)) return WEXITSTATUS(status) == 0;  // a failure has its box already
   const std::string text = "The sensitivities and charts were not written: their process ended by " +
                            DescribeSignal(WTERMSIG(status));
   ShowMessageBox(nullptr, text.c_str(), "tarnek-ensemble", MbOk | MbIconError);
@@ -75,6 +81,6 @@ int RunFinisher(Finisher& finisher, const EnsemblePlan& plan, const std::vector<
 
 void CancelFinisher(Finisher& finisher) {
   if (finisher.pid < 0) return;
-  close(finisher.go);
+  if (finisher.go >= 0) close(finisher.go);
   WaitForFinisher(finisher);
 }

@@ -19,9 +19,13 @@ struct Finisher {
 // (fork failed) the files are still written, by the coordinator.
 void StartFinisher(Finisher& finisher, const EnsemblePlan& plan,
                    const std::vector<std::vector<double>>& sample, const std::string& outDir);
-// Writes the files from outDir/members.csv (through the finisher when there
-// is one). 1 on success, else 0 after a box.
-int RunFinisher(Finisher& finisher, const EnsemblePlan& plan, const std::vector<std::vector<double>>& sample,
+// Starts the finisher on the rows of outDir/members.csv (each row there is
+// whole: the file may be replaced by its sorted copy meanwhile, and either
+// holds the same rows). 1 when it runs; 0 when there is none.
+int StartFinisherFiles(Finisher& finisher);
+// Waits for the files it writes; without a finisher, writes them here. 1 on
+// success, else 0 after a box.
+int FinishFiles(Finisher& finisher, const EnsemblePlan& plan, const std::vector<std::vector<double>>& sample,
                 const std::string& outDir);
 // Ends the finisher without files (interrupted, or no members.csv).
 void CancelFinisher(Finisher& finisher);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <thread>
 
 #include "ensemble/charts.h"
 #include "files/atomicsave.h"
@@ -265,8 +266,12 @@ int WriteSummaryFiles(const EnsemblePlan& plan, const std::map<int64_t, std::str
                       const std::vector<std::vector<double>>& sample, const std::string& outDir) {
   const DoneMembers done = CollectDoneMembers(plan, rows, sample);
   const auto table = SensitivityTable(plan, done);
-  if (!SaveTextFile(outDir + "/sensitivity.csv", SensitivityCsv(plan, table))) return 0;
-  return WriteEnsembleCharts(plan, done, table, outDir);
+  // The table's file is synced to disk while the charts are drawn.
+  int saved = 0;
+  std::thread save([&] { saved = SaveTextFile(outDir + "/sensitivity.csv", SensitivityCsv(plan, table)); });
+  const int drawn = WriteEnsembleCharts(plan, done, table, outDir);
+  save.join();
+  return saved && drawn;
 }
 
 int WriteEnsembleCharts(const EnsemblePlan& plan, const DoneMembers& done,
