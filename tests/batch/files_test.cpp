@@ -61,39 +61,49 @@ TEST(BatchFiles, ASavedParameterFileLoadsRunsAndSavesBackUnchanged) {
   EXPECT_NE(testfiles::Read(decks[0]).find("*GRID *CORNER 14 1 400\n"), std::string::npos);
 }
 
-// A file saved from a larger grid, with its wells beyond the start-up grid
-// of 100 nodes, loads in the batch tool: its positions are checked against
-// the grid the file itself gives.
-TEST(BatchFiles, WellsBeyondTheStartUpGridLoadWithTheFilesGrid) {
-  MessageBoxRecorder boxes;
-  std::string text = SavedDefaults("defaults.tpf");
-  ASSERT_TRUE(Replace(text, "# Number of grid points\n100\n", "# Number of grid points\n160\n"));
-  ASSERT_TRUE(Replace(text, "\n50 56 63\n", "\n120 130 140\n"));
-  std::string large = testfiles::Write("large.tpf", text), back = testfiles::PathOf("large-back.tpf");
+// Well positions are checked against the grid the parameter file itself
+// gives: a file saved from a larger grid, its wells beyond the start-up grid
+// of 100 nodes, loads and saves back unchanged; a position beyond the file's
+// own grid is refused with the load's error box shown once, and the refused
+// run saves nothing.
+TEST(BatchFiles, WellPositionsAreCheckedAgainstTheFilesGrid) {
+  struct Case {
+    const char* name;
+    const char* nodes;  // the grid line's new value, or null to keep 100
+    const char* wells;
+    int result;
+    const char* box;  // part of the one box's text, or null for none
+  };
+  const Case cases[] = {
+      {"large", "160", "120 130 140", 0, nullptr},
+      {"outside", nullptr, "50 56 100", 1, "out of range x well"},
+  };
+  const std::string saved = SavedDefaults("defaults.tpf");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageBoxRecorder boxes;
+    std::string text = saved;
+    if (c.nodes) {
+      ASSERT_TRUE(Replace(text, "# Number of grid points\n100\n",
+                          std::string("# Number of grid points\n") + c.nodes + "\n"));
+    }
+    ASSERT_TRUE(Replace(text, "\n50 56 63\n", std::string("\n") + c.wells + "\n"));
+    const std::string path = testfiles::Write(std::string(c.name) + ".tpf", text);
+    const std::string back = testfiles::PathOf(std::string(c.name) + "-back.tpf");
 
-  BatchOptions load = Quiet();
-  load.paramsFile = large.c_str();
-  load.saveParamsFile = back.c_str();
-  ASSERT_EQ(RunBatch(load), 0);
-  EXPECT_TRUE(boxes.boxes().empty());
-  EXPECT_EQ(testfiles::Read(back), text);
-}
-
-// A position beyond the file's own grid is still refused, with the load's
-// error box shown once, and the refused run saves nothing.
-TEST(BatchFiles, WellsBeyondTheFilesGridAreRefusedOnce) {
-  MessageBoxRecorder boxes;
-  std::string text = SavedDefaults("defaults2.tpf");
-  ASSERT_TRUE(Replace(text, "\n50 56 63\n", "\n50 56 100\n"));
-  std::string path = testfiles::Write("outside.tpf", text), back = testfiles::PathOf("outside-back.tpf");
-
-  BatchOptions load = Quiet();
-  load.paramsFile = path.c_str();
-  load.saveParamsFile = back.c_str();
-  EXPECT_EQ(RunBatch(load), 1);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_NE(boxes.boxes()[0].text.find("out of range x well"), std::string::npos);
-  EXPECT_FALSE(testfiles::Exists(back)) << "a refused load saved its parameters";
+    BatchOptions load = Quiet();
+    load.paramsFile = path.c_str();
+    load.saveParamsFile = back.c_str();
+    ASSERT_EQ(RunBatch(load), c.result);
+    if (c.box) {
+      ASSERT_EQ(boxes.boxes().size(), 1u);
+      EXPECT_NE(boxes.boxes()[0].text.find(c.box), std::string::npos) << boxes.boxes()[0].text;
+      EXPECT_FALSE(testfiles::Exists(back)) << "a refused load saved its parameters";
+    } else {
+      EXPECT_TRUE(boxes.boxes().empty());
+      EXPECT_EQ(testfiles::Read(back), text);
+    }
+  }
 }
 
 TEST(BatchFiles, ALoadErrorShowsItsTextAndFails) {
