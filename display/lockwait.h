@@ -1,15 +1,17 @@
-// The simulation thread's waits for gPictureLock. A live-plot step takes
-// the lock with LockPictureForStep, which records how long it waited when
-// another thread held it (a paint or a render on the user-interface
-// thread); the desktop program reports the figures after a run.
+// The simulation side's waits for gPictureLock. A live-plot step takes the
+// lock with LockPictureForStep, which announces the wait while another
+// thread holds it (a paint or a render on the user-interface thread; a
+// render in progress then gives the lock up) and records how long it
+// waited; the desktop program reports the figures after a run.
 #pragma once
 #include <mutex>
 
-std::unique_lock<std::mutex> LockPictureForStep();
+#include "model/steplock.h"
 
-struct PictureLockWaits {
-  long long count;          // lock acquisitions that had to wait
-  long long longestMicros;  // the longest of those waits
-};
+std::unique_lock<std::mutex> LockPictureForStep();
+// 1 while a live-plot step waits for gPictureLock.
+int PictureLockWanted();
+
+using PictureLockWaits = LockWaits;
 // The figures since the last call, then zero.
 PictureLockWaits TakePictureLockWaits();

@@ -6,7 +6,10 @@
 // writes, exclusive for a reader on another thread), never after; neither is
 // taken while gControlMutex (below: where the commands and the run meet) is
 // held, except by Pause, which takes gModelLock once every worker is held.
-// None is held at a safe point or while a hook runs.
+// None is held at a safe point or while a hook runs. The run takes the two
+// through LockModelForStep and LockPictureForStep, which announce its
+// waits: a render during a run gives both up within a millisecond of one
+// (display/giveway.h).
 //
 // Safe points: the thread is held (Pause) or ended (Stop) only at the start
 // of a time step (and after the last one), during its delay sleep, before
@@ -35,6 +38,7 @@
 #include "model/parallel.h"
 #include "model/parameters.h"
 #include "model/state.h"
+#include "model/steplock.h"
 #include "model/steprecord.h"
 #include "model/timestep.h"
 #include "platform/msgbox.h"
@@ -124,7 +128,7 @@ int WorkOnBlocks(int blocks, unsigned threads, const std::function<void(int)>& d
       if (!SafePoint()) return;
       const int block = next++;
       if (block >= blocks) return;
-      std::shared_lock<std::shared_mutex> model(gModelLock);
+      const std::shared_lock<std::shared_mutex> model = LockModelForStep();
       doBlock(block);
     }
   };
@@ -242,7 +246,7 @@ void RunBody() {
   while (t <= p.end_of_tms) {
     if (!SafePoint()) return;
     {
-      std::shared_lock<std::shared_mutex> model(gModelLock);
+      const std::shared_lock<std::shared_mutex> model = LockModelForStep();
       AdvanceTimeStep(j);
       RecordStep(j);
     }
@@ -262,7 +266,7 @@ void RunBody() {
   CallHook(gHooks.setWaitCursor);
   populate.Finish();
   {
-    std::shared_lock<std::shared_mutex> model(gModelLock);
+    const std::shared_lock<std::shared_mutex> model = LockModelForStep();
     BuildFrames();
   }
   if (!ComputeSectionProperties()) return;

@@ -19,11 +19,13 @@
 
 #include "display/colours.h"
 #include "display/liveplot.h"
+#include "display/lockwait.h"
 #include "display/render.h"
 #include "display/view.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "model/steplock.h"
 #include "properties/properties.h"
 #include "tests/support/recorder.h"
 
@@ -447,6 +449,141 @@ TEST_F(ViewThreadTest, RedrawWhileRunning) {
   EXPECT_GT(runs, 1);
   EXPECT_EQ(gPicture, picture_);
   EXPECT_TRUE(boxes_.boxes().empty());
+}
+
+// The picture's pixels, read under the lock.
+std::vector<uint32_t> PicturePixels() {
+  std::lock_guard<std::mutex> lock(gPictureLock);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < gPicture->Height(); ++y) {
+    const uint32_t* row = gPicture->ScanLine(y);
+    pixels.insert(pixels.end(), row, row + gPicture->Width());
+  }
+  return pixels;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// A render the user starts during a run gives way to the run's steps:
+// steps go on while it draws, and no step waits for a lock as long as the
+// render takes. Every time line is drawn (timelineInterval 1) over 300
+// nodes, so the render is long against a step; the delay keeps the run
+// going all the while.
+TEST_F(ViewThreadTest, RenderDuringRunGivesWayToTheSteps) {
+  gParams.nx = 300;
+  gParams.end_of_tms = 2000 * gParams.dt;
+  gParams.timelineInterval = 1;
+  gDelay = 1;
+  // No window: the waits are the renders' alone.
+  SetPictureCopyHook(nullptr);
+  const int first = gLiveSteps.load();
+  ::Run();
+  ASSERT_EQ(gRunState.load(), RunRunning);
+  ASSERT_TRUE(PumpUntil([first] { return gLiveSteps.load() > first + 5; }));
+  ResetView();
+  long long longestRender = 0, pictureWait = 0, modelWait = 0;
+  int steps = 0;
+  for (int render = 0; render < 2; ++render) {
+    TakePictureLockWaits();
+    TakeModelLockWaits();
+    const int before = gLiveSteps.load();
+    const auto start = Clock::now();
+    RefreshPicture();
+    longestRender = std::max<long long>(
+        longestRender, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+    steps += gLiveSteps.load() - before;
+    pictureWait = std::max(pictureWait, TakePictureLockWaits().longestMicros);
+    modelWait = std::max(modelWait, TakeModelLockWaits().longestMicros);
+  }
+  ASSERT_EQ(gRunState.load(), RunRunning) << "the run ended before the renders did";
+  Stop();
+  std::printf("2 renders, the longest %lld us: %d steps meanwhile; longest waits: picture %lld us, model %lld us\n",
+              longestRender, steps, pictureWait, modelWait);
+  // A render that kept both locks would let one step a render through at
+  // most, and a step would wait for most of the render.
+  EXPECT_GE(steps, 6);
+  EXPECT_LT(pictureWait, longestRender / 2);
+  EXPECT_LT(modelWait, longestRender / 2);
+}
+
+// A step's work between its lock takings, on the CPU: a thread that
+// yields may lose it for milliseconds on a loaded machine.
+void Pause20Microseconds() {
+  const auto end = Clock::now() + std::chrono::microseconds(20);
+  while (Clock::now() < end) {
+  }
+}
+
+// A render that gives way with no step in between draws the picture the
+// render with no run draws, pixel for pixel: the stand-in steps here take
+// the locks and select other objects and another position in gPicture,
+// drawing nothing, and the render selects its own again. They take their
+// turns in the middle of the render, which a render that kept the locks
+// would not let them.
+TEST_F(ViewThreadTest, RenderThatGivesWayDrawsTheSequentialPicture) {
+  gParams.timelineInterval = 1;
+  SimulateRun();
+  HandleMessages();
+  ASSERT_EQ(gSimDone.load(), 1);
+  const std::vector<uint32_t> sequential = (RefreshPicture(), PicturePixels());
+
+  std::atomic<bool> done{false};
+  std::mutex turnsLock;
+  std::vector<Clock::time_point> turns;
+  auto noteTurn = [&] {
+    std::lock_guard<std::mutex> lock(turnsLock);
+    turns.push_back(Clock::now());
+  };
+  std::thread pictureStep([&] {
+    while (!done) {
+      {
+        std::unique_lock<std::mutex> lock = LockPictureForStep();
+        gPicture->SelectPen(kNullPen);
+        gPicture->SelectBrush(Brush{BrushSolid, MakeRgb(255, 0, 0)});
+        gPicture->SelectFont(Font{"Arial", 40});
+        gPicture->SetTextAlign(AlignRight | AlignBottom);
+        gPicture->SetTextColour(MakeRgb(0, 0, 255));
+        gPicture->SetBackground(MakeRgb(0, 255, 0), 0);
+        gPicture->MoveTo(gView.picWidth / 2, gView.picHeight / 2);
+      }
+      noteTurn();
+      Pause20Microseconds();
+    }
+  });
+  std::thread modelStep([&] {
+    while (!done) {
+      { const std::shared_lock<std::shared_mutex> lock = LockModelForStep(); }
+      noteTurn();
+      Pause20Microseconds();
+    }
+  });
+  // Both at work before the render starts.
+  for (int i = 0; i < 5000; ++i) {
+    {
+      std::lock_guard<std::mutex> lock(turnsLock);
+      if (turns.size() >= 20) break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  gRunState = RunRunning;  // as during a run, with the two threads for its steps
+  const auto start = Clock::now();
+  RefreshPicture();
+  const auto end = Clock::now();
+  gRunState = RunIdle;
+  done = true;
+  pictureStep.join();
+  modelStep.join();
+  HandleMessages();
+
+  EXPECT_TRUE(PicturePixels() == sequential);
+  // Turns taken in the middle three fifths of the render.
+  const auto from = start + (end - start) / 5, to = end - (end - start) / 5;
+  const long middle = std::count_if(turns.begin(), turns.end(),
+                                    [&](Clock::time_point t) { return t > from && t < to; });
+  std::printf("render %lld us, turns in its middle %ld\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(end - start).count()),
+              middle);
+  EXPECT_GE(middle, 2);
 }
 
 }  // namespace
