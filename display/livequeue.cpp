@@ -1,5 +1,6 @@
 #include "display/livequeue.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -26,7 +27,7 @@ struct QueuedStep {
   std::unique_ptr<double[]> topo;
 };
 
-// The queue: steps queued .. drawn - 1 wait in slots[step % length]. The
+// The queue: steps drawn .. queued - 1 wait in slots[step % length]. The
 // simulation thread fills the slot at `queued` outside the lock, then
 // counts it; the drawer draws the slot at `drawn` outside the lock, then
 // counts it. Both counts change under `lock`, so no wake-up is lost.
@@ -37,17 +38,43 @@ struct Drawer {
   std::unique_ptr<QueuedStep[]> slots;
   int length = 0;
   size_t nodes = 0;
-  unsigned long long queued = 0, drawn = 0;
+  std::atomic<unsigned long long> queued{0};  // read without the lock only to spin
+  unsigned long long drawn = 0;
+  int roomWaiters = 0, drainWaiters = 0;
   bool ending = false;
   bool active = false;  // a drawer thread runs (written by the simulation thread under lock)
   std::thread thread;
 };
 Drawer gDrawer;
 
+// A full queue waits until an eighth of it is drawn, so that a drawer
+// slower than the run wakes the run once per eight steps (of 64), not
+// after every step.
+unsigned long long Room(const Drawer& d) {
+  const int free = d.length / 8 > 1 ? d.length / 8 : 1;
+  return static_cast<unsigned>(d.length - free);
+}
+
+// The drawer that has drawn every step spins this long for the next before
+// it sleeps: a step takes tens of microseconds, and so would waking it.
+constexpr auto kSpin = std::chrono::microseconds(40);
+
+void SpinForStep(const Drawer& d, unsigned long long drawn) {
+  const auto start = std::chrono::steady_clock::now();
+  while (d.queued.load(std::memory_order_relaxed) == drawn &&
+         std::chrono::steady_clock::now() - start < kSpin) {
+  }
+}
+
 void DrawQueuedSteps() {
   Drawer& d = gDrawer;
   std::unique_lock<std::mutex> lock(d.lock);
   for (;;) {
+    if (d.queued == d.drawn && !d.ending) {
+      lock.unlock();
+      SpinForStep(d, d.drawn);  // drawn changes on this thread alone
+      lock.lock();
+    }
     d.stepQueued.wait(lock, [&] { return d.queued != d.drawn || d.ending; });
     if (d.queued == d.drawn) return;
     const QueuedStep& step = d.slots[static_cast<size_t>(d.drawn % static_cast<unsigned>(d.length))];
@@ -55,7 +82,9 @@ void DrawQueuedSteps() {
     DrawLivePlotStep(step.data);
     lock.lock();
     ++d.drawn;
-    d.stepDrawn.notify_all();
+    const bool wake = (d.roomWaiters > 0 && d.queued - d.drawn <= Room(d)) ||
+                      (d.drainWaiters > 0 && d.queued == d.drawn);
+    if (wake) d.stepDrawn.notify_all();
   }
 }
 
@@ -114,7 +143,9 @@ void QueueLivePlotStep(double previousSeaLevel, int16_t previousShoreNode) {
   const unsigned long long length = static_cast<unsigned>(d.length);
   if (d.queued - d.drawn >= length) {
     const auto start = std::chrono::steady_clock::now();
-    d.stepDrawn.wait(lock, [&] { return d.queued - d.drawn < length; });
+    ++d.roomWaiters;
+    d.stepDrawn.wait(lock, [&] { return d.queued - d.drawn <= Room(d); });
+    --d.roomWaiters;
     RecordQueueWait(std::chrono::steady_clock::now() - start);
   }
   QueuedStep& step = d.slots[static_cast<size_t>(d.queued % length)];
@@ -131,7 +162,9 @@ void QueueLivePlotStep(double previousSeaLevel, int16_t previousShoreNode) {
 void DrainLivePlot() {
   Drawer& d = gDrawer;
   std::unique_lock<std::mutex> lock(d.lock);
+  ++d.drainWaiters;
   d.stepDrawn.wait(lock, [&] { return d.queued == d.drawn; });
+  --d.drainWaiters;
 }
 
 void EndLivePlotDrawer() {
