@@ -199,19 +199,15 @@ int TextCells::Compose(const char* text, int* width) {
   const size_t length = std::strlen(text);
   size_t stemLength = length;
   while (stemLength > 0 && IsNumberChar(text[stemLength - 1])) --stemLength;
-  if (stemLength == 0 || stemLength == length) return 0;
+  if (stemLength == 0 || stemLength == length || length - stemLength >= kMostPieces) return 0;
   Piece* piece = StemPiece(std::string(text, stemLength));
   if (!piece) return 0;
-  struct Placed {
-    const Cell* cell;
-    int64_t pen;
-  };
-  Placed placed[64];
-  if (length - stemLength >= 64) return 0;
-  int pieces = 0;
   int64_t pen = 0;
+  int64_t pens[kMostPieces];
+  pieces_ = 0;
   for (size_t i = stemLength;; ++i) {
-    placed[pieces++] = Placed{CellOf(*piece, static_cast<int>(pen & 63)), pen};
+    pens[pieces_] = pen;
+    placed_[pieces_++].cell = CellOf(*piece, static_cast<int>(pen & 63));
     pen += piece->advance;
     if (i == length) break;
     Piece* next = CharPiece(text[i]);
@@ -219,37 +215,74 @@ int TextCells::Compose(const char* text, int* width) {
     piece = next;
   }
   const int boxWidth = static_cast<int>((pen + 32) >> 6);
-  const size_t boxPixels = static_cast<size_t>(boxWidth) * static_cast<size_t>(height_);
+  // Every touched pixel in the box; the pieces' boxes apart from left to
+  // right, or else no pixel touched twice.
+  apart_ = true;
+  int rightmost = -1;
+  for (int k = 0; k < pieces_; ++k) {
+    const Cell& cell = *placed_[k].cell;
+    placed_[k].left = static_cast<int>(pens[k] >> 6) + cell.left;
+    if (cell.width == 0) continue;
+    const int left = placed_[k].left;
+    if (left < 0 || left + cell.width > boxWidth || cell.top < 0 || cell.top + cell.height > height_) return 0;
+    if (left <= rightmost) apart_ = false;
+    rightmost = std::max(rightmost, left + cell.width - 1);
+  }
+  boxWidth_ = boxWidth;
+  if (!apart_ && !ComposeTouching()) return 0;
+  *width = boxWidth;
+  return 1;
+}
+
+// The box composed pixel by pixel when the pieces' boxes meet; 0 when two
+// pieces touch one pixel (Qt blends one over the other there).
+int TextCells::ComposeTouching() {
+  const size_t boxPixels = static_cast<size_t>(boxWidth_) * static_cast<size_t>(height_);
   box_.assign(boxPixels, paper_);
   owner_.assign(boxPixels, 0);
-  for (int k = 0; k < pieces; ++k) {
-    const Cell& cell = *placed[k].cell;
-    if (cell.width == 0) continue;
-    const int left = static_cast<int>(placed[k].pen >> 6) + cell.left;
-    if (left < 0 || left + cell.width > boxWidth || cell.top < 0 || cell.top + cell.height > height_) return 0;
+  for (int k = 0; k < pieces_; ++k) {
+    const Cell& cell = *placed_[k].cell;
     for (int y = 0; y < cell.height; ++y) {
       const size_t from = static_cast<size_t>(y) * static_cast<size_t>(cell.width);
-      const size_t to = static_cast<size_t>(cell.top + y) * static_cast<size_t>(boxWidth) + static_cast<size_t>(left);
+      const size_t to = static_cast<size_t>(cell.top + y) * static_cast<size_t>(boxWidth_) +
+                        static_cast<size_t>(placed_[k].left);
       for (size_t x = 0; x < static_cast<size_t>(cell.width); ++x) {
         if (!cell.touched[from + x]) continue;
-        if (owner_[to + x]) return 0;  // two pieces on one pixel: Qt blends one over the other
+        if (owner_[to + x]) return 0;
         owner_[to + x] = 1;
         box_[to + x] = cell.pixels[from + x];
       }
     }
   }
-  boxWidth_ = boxWidth;
-  *width = boxWidth;
   return 1;
 }
 
+// Pieces apart: the box's paper, then each piece's box (its untouched
+// pixels are the paper), row by row; else the box composed.
 void TextCells::Draw(uint8_t* bits, std::ptrdiff_t bytesPerLine, int imageWidth, int imageHeight, int left,
                      int top) const {
   const int x0 = std::max(left, 0), x1 = std::min(left + boxWidth_, imageWidth);
-  if (x0 >= x1) return;
-  for (int y = std::max(top, 0); y < std::min(top + height_, imageHeight); ++y) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(bits + static_cast<std::ptrdiff_t>(y) * bytesPerLine);
-    const uint32_t* from = box_.data() + static_cast<size_t>(y - top) * static_cast<size_t>(boxWidth_);
-    std::memcpy(row + x0, from + (x0 - left), static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+  const int y0 = std::max(top, 0), y1 = std::min(top + height_, imageHeight);
+  if (x0 >= x1 || y0 >= y1) return;
+  auto row = [&](int y) {
+    return reinterpret_cast<uint32_t*>(bits + static_cast<std::ptrdiff_t>(y) * bytesPerLine);
+  };
+  if (!apart_) {
+    for (int y = y0; y < y1; ++y)
+      std::memcpy(row(y) + x0, box_.data() + static_cast<size_t>(y - top) * static_cast<size_t>(boxWidth_) + (x0 - left),
+                  static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+    return;
+  }
+  for (int y = y0; y < y1; ++y) std::fill(row(y) + x0, row(y) + x1, paper_);
+  for (int k = 0; k < pieces_; ++k) {
+    const Cell& cell = *placed_[k].cell;
+    const int cx0 = std::max(left + placed_[k].left, x0), cx1 = std::min(left + placed_[k].left + cell.width, x1);
+    if (cx0 >= cx1) continue;
+    const int cy0 = std::max(top + cell.top, y0), cy1 = std::min(top + cell.top + cell.height, y1);
+    for (int y = cy0; y < cy1; ++y)
+      std::memcpy(row(y) + cx0,
+                  cell.pixels.data() + static_cast<size_t>(y - top - cell.top) * static_cast<size_t>(cell.width) +
+                      (cx0 - left - placed_[k].left),
+                  static_cast<size_t>(cx1 - cx0) * sizeof(uint32_t));
   }
 }

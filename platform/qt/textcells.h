@@ -36,6 +36,7 @@ class TextCells {
   Piece* CharPiece(char c);
   const Cell* CellOf(Piece& piece, int fraction);
   int PairExact(Piece& a, Piece& b);
+  int ComposeTouching();
   std::unique_ptr<Piece> MakePiece(const std::string& text) const;
 
   QFont font_;
@@ -44,7 +45,17 @@ class TextCells {
   std::map<std::string, std::unique_ptr<Piece>> stems_;
   std::map<std::string, int> stemsSeen_;  // stems drawn once, composed from the second time
   std::unique_ptr<Piece> chars_[128];
-  std::vector<uint32_t> box_;  // the composed box, row after row
-  std::vector<uint8_t> owner_;  // 1 where a piece of the text wrote the pixel of box_
+  // The text last composed: its pieces' pictures and their first columns
+  // in the box; whether their boxes lie apart, and if not the box itself.
+  static constexpr size_t kMostPieces = 64;
+  struct Placed {
+    const Cell* cell;
+    int left;
+  };
+  Placed placed_[kMostPieces];
+  int pieces_ = 0;
   int boxWidth_ = 0;
+  bool apart_ = true;
+  std::vector<uint32_t> box_;   // row after row
+  std::vector<uint8_t> owner_;  // 1 where a piece of the text wrote the pixel of box_
 };
