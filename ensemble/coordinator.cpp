@@ -440,6 +440,7 @@ int OpenMembersFile(Coordinator& c, const EnsembleOptions& options) {
   if (!SaveTextFile(path, text)) return 0;
   c.members = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (c.members < 0) return Report("Cannot open " + path + ": " + std::strerror(errno));
+  FollowMembersFile(c.finisher);
   return 1;
 }
 
