@@ -14,6 +14,7 @@
 #include "display/colours.h"
 #include "tests/support/finished_run.h"
 #include "display/liveplot.h"
+#include "display/livequeue.h"
 #include "display/lockwait.h"
 #include "display/render.h"
 #include "display/view.h"
@@ -158,15 +159,17 @@ BENCHMARK(BM_LivePlotStepLargeRunReplay)->Unit(benchmark::kMicrosecond);
 
 // Renders started on this thread while the large run goes on its own
 // thread, as zoom clicks, property changes and window refreshes during a run
-// do: the renders' longest length and the simulation thread's longest waits.
-// step_us: the longest time from one live-plot step's end to the next one's
-// start (safe point, the wait for gModelLock, the time step); liveplot_us:
-// the longest live-plot step (its wait for gPictureLock included);
-// quiet_step_us, quiet_liveplot_us: the same before the first render, for
-// comparison.
+// do, with the live plot queued for its drawer thread as the desktop
+// program does: the renders' longest length and the longest waits.
+// step_us: the simulation thread's longest time from one step's hook to
+// the next one's (safe point, the wait for gModelLock, the time step);
+// queue_us: its longest hook (queueing the step, any wait for room);
+// picture_wait_us: the drawer's longest wait for gPictureLock;
+// model_wait_us: the simulation thread's longest for gModelLock;
+// quiet_step_us, quiet_queue_us: the same before the first render.
 std::atomic<long long> gRunSteps{0};
 std::atomic<long long> gLastStepEnd{0};
-std::atomic<long long> gLongestStep{0}, gLongestLivePlot{0};
+std::atomic<long long> gLongestStep{0}, gLongestQueue{0};
 std::atomic<int> gRendering{0};
 std::atomic<long long> gStepsWhileRendering{0};
 
@@ -186,9 +189,9 @@ void TimedLivePlotStep(double previousSeaLevel, int16_t previousShoreNode) {
   const long long start = NowNanos();
   const long long last = gLastStepEnd.load();
   if (last != 0) KeepLongest(gLongestStep, start - last);
-  LivePlotStep(previousSeaLevel, previousShoreNode);
+  QueueLivePlotStep(previousSeaLevel, previousShoreNode);
   const long long end = NowNanos();
-  KeepLongest(gLongestLivePlot, end - start);
+  KeepLongest(gLongestQueue, end - start);
   gLastStepEnd = end;
   ++gRunSteps;
   if (gRendering.load()) ++gStepsWhileRendering;
@@ -202,20 +205,22 @@ void BM_RenderDuringLargeRun(benchmark::State& state) {
   InstallQtPictureSurface();
   CreateDrawingResources();
   RunHooks hooks{};
-  hooks.livePlotStart = LivePlotStart;
+  hooks.livePlotStart = StartLivePlotDrawer;
   hooks.livePlotStep = TimedLivePlotStep;
+  hooks.livePlotDrain = DrainLivePlot;
+  hooks.livePlotEnd = EndLivePlotDrawer;
   SetRunHooks(hooks);
   // The program renders the section once at start-up; so here, before the
   // first run (the first text a thread draws costs a millisecond or more).
   if (PrepareTestedRun()) RefreshPicture();
-  long long longestRender = 0, quietStep = 0, quietLivePlot = 0, steps = 0;
-  PictureLockWaits pictureWaits{0, 0};
+  long long longestRender = 0, quietStep = 0, quietQueue = 0, steps = 0;
+  PictureLockWaits pictureWaits{};
   LockWaits modelWaits{0, 0};
   for (auto _ : state) {
     gRunSteps = 0;
     gLastStepEnd = 0;
     gLongestStep = 0;
-    gLongestLivePlot = 0;
+    gLongestQueue = 0;
     gStepsWhileRendering = 0;
     Run();
     if (gRunState.load() == RunIdle) {
@@ -225,7 +230,7 @@ void BM_RenderDuringLargeRun(benchmark::State& state) {
     ResetView();
     while (gRunSteps.load() < kQuietSteps && gRunState.load() == RunRunning) std::this_thread::yield();
     quietStep = std::max(quietStep, gLongestStep.exchange(0));
-    quietLivePlot = std::max(quietLivePlot, gLongestLivePlot.exchange(0));
+    quietQueue = std::max(quietQueue, gLongestQueue.exchange(0));
     TakePictureLockWaits();
     TakeModelLockWaits();
     for (int r = 0; r < kRenders && gRunState.load() == RunRunning; ++r) {
@@ -246,9 +251,9 @@ void BM_RenderDuringLargeRun(benchmark::State& state) {
   SetRunHooks(RunHooks{});
   state.counters["render_ms"] = static_cast<double>(longestRender) / 1e6;
   state.counters["step_us"] = static_cast<double>(gLongestStep.load()) / 1e3;
-  state.counters["liveplot_us"] = static_cast<double>(gLongestLivePlot.load()) / 1e3;
+  state.counters["queue_us"] = static_cast<double>(gLongestQueue.load()) / 1e3;
   state.counters["quiet_step_us"] = static_cast<double>(quietStep) / 1e3;
-  state.counters["quiet_liveplot_us"] = static_cast<double>(quietLivePlot) / 1e3;
+  state.counters["quiet_queue_us"] = static_cast<double>(quietQueue) / 1e3;
   state.counters["picture_wait_us"] = static_cast<double>(pictureWaits.longestMicros);
   state.counters["model_wait_us"] = static_cast<double>(modelWaits.longestMicros);
   state.counters["steps_in_renders"] = static_cast<double>(steps);

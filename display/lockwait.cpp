@@ -5,6 +5,7 @@
 namespace {
 
 LockWaitRecord gPictureWaits;
+LockWaitRecord gQueueWaits;
 
 }  // namespace
 
@@ -16,4 +17,11 @@ std::unique_lock<std::mutex> LockPictureForStep() {
 
 int PictureLockWanted() { return LockWanted(gPictureWaits); }
 
-PictureLockWaits TakePictureLockWaits() { return TakeLockWaits(gPictureWaits); }
+void RecordQueueWait(std::chrono::steady_clock::duration wait) {
+  NoteLockWait(gQueueWaits, std::chrono::duration_cast<std::chrono::microseconds>(wait).count());
+}
+
+PictureLockWaits TakePictureLockWaits() {
+  const LockWaits picture = TakeLockWaits(gPictureWaits), queue = TakeLockWaits(gQueueWaits);
+  return PictureLockWaits{picture.count, picture.longestMicros, queue.count, queue.longestMicros};
+}
