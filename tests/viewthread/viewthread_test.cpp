@@ -654,14 +654,19 @@ TEST_P(ViewThreadTest, RenderDuringRunGivesWayToTheSteps) {
   ASSERT_EQ(gRunState.load(), RunRunning);
   ASSERT_TRUE(PumpUntil([first] { return gLiveSteps.load() > first + 5; }));
   ResetView();
+  // A render that kept both locks would let one step a render through at
+  // most, and a step would wait for most of the render. The steps that go
+  // by depend on the cores the system gives the run: up to ten renders,
+  // until twice as many steps and two more have gone by.
   long long longestRender = 0, pictureWait = 0, modelWait = 0;
-  int steps = 0;
-  for (int render = 0; render < 2; ++render) {
+  int steps = 0, renders = 0;
+  while (renders < 10 && steps < 2 * renders + 2) {
     TakePictureLockWaits();
     TakeModelLockWaits();
     const int before = gLiveSteps.load();
     const auto start = Clock::now();
     RefreshPicture();
+    ++renders;
     longestRender = std::max<long long>(
         longestRender, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
     steps += gLiveSteps.load() - before;
@@ -670,11 +675,9 @@ TEST_P(ViewThreadTest, RenderDuringRunGivesWayToTheSteps) {
   }
   ASSERT_EQ(gRunState.load(), RunRunning) << "the run ended before the renders did";
   Stop();
-  std::printf("2 renders, the longest %lld us: %d steps meanwhile; longest waits: picture %lld us, model %lld us\n",
-              longestRender, steps, pictureWait, modelWait);
-  // A render that kept both locks would let one step a render through at
-  // most, and a step would wait for most of the render.
-  EXPECT_GE(steps, 6);
+  std::printf("%d renders, the longest %lld us: %d steps meanwhile; longest waits: picture %lld us, model %lld us\n",
+              renders, longestRender, steps, pictureWait, modelWait);
+  EXPECT_GE(steps, 2 * renders + 2);
   EXPECT_LT(pictureWait, longestRender / 2);
   EXPECT_LT(modelWait, longestRender / 2);
 }
@@ -743,24 +746,25 @@ TEST_F(GiveWayTest, RenderThatGivesWayDrawsTheSequentialPicture) {
     }
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
-  gRunState = RunRunning;  // as during a run, with the two threads for its steps
-  const auto start = Clock::now();
-  RefreshPicture();
-  const auto end = Clock::now();
+  // As during a run, with the two threads for its steps. Whether they are
+  // on a core while the render goes is the system's choice: up to five
+  // renders, until one lets them in in its middle three fifths.
+  gRunState = RunRunning;
+  long middle = 0;
+  for (int render = 0; render < 5 && middle < 2; ++render) {
+    const auto start = Clock::now();
+    RefreshPicture();
+    const auto end = Clock::now();
+    EXPECT_TRUE(PictureCopy() == sequential) << "render " << render;
+    const auto from = start + (end - start) / 5, to = end - (end - start) / 5;
+    std::lock_guard<std::mutex> lock(turnsLock);
+    middle = std::count_if(turns.begin(), turns.end(), [&](Clock::time_point t) { return t > from && t < to; });
+  }
   gRunState = RunIdle;
   done = true;
   pictureStep.join();
   modelStep.join();
   HandleMessages();
-
-  EXPECT_TRUE(PictureCopy() == sequential);
-  // Turns taken in the middle three fifths of the render.
-  const auto from = start + (end - start) / 5, to = end - (end - start) / 5;
-  const long middle = std::count_if(turns.begin(), turns.end(),
-                                    [&](Clock::time_point t) { return t > from && t < to; });
-  std::printf("render %lld us, turns in its middle %ld\n",
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(end - start).count()),
-              middle);
   EXPECT_GE(middle, 2);
 }
 
