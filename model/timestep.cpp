@@ -33,7 +33,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <cstdlib>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/curves.h"
 #include "model/parameters.h"
@@ -55,6 +62,7 @@ constexpr double kBypassCap = 10;              // upper cap of the bypass expone
 constexpr double kBypassFactor = 7.0;          // factor of x in the exponent
 constexpr double kBypassBase = 2.71828283;     // base of the bypass power (9 digits)
 constexpr double kThreshold = kAbsentThickness;  // smallest erosion depth and supply that count
+constexpr double kDeepBed = -1.2;              // m below sea level from where the bypass factor is 1
 
 int16_t ClampToInner(int n) {
   const int nx = gParams.nx;
@@ -71,7 +79,7 @@ double BypassFactor(double z) {
   // More than 1.2 m below sea level x is below -6.19 and the power below
   // 1e-18, less than half the spacing of doubles next to 1: the sum is
   // exactly 1 (and no need to form x, nor to call pow).
-  if (depth < -1.2) return 1.0;
+  if (depth < kDeepBed) return 1.0;
   double x = depth / kBypassScale - kBypassScale;
   if (x > kBypassCap) x = kBypassCap;
   const double exponent = kBypassFactor * x;
@@ -200,40 +208,6 @@ void CarrySeaward(double* flux, int S, int nx, int C, double dx) {
   }
 }
 
-// The same for five classes, the passing flux kept in registers from one
-// node to the next.
-void CarrySeaward5(double* flux, int S, int nx, double dx) {
-  double deep[5];
-  for (int c = 0; c < 5; ++c) {
-    const double R = (0.0 + 1) * transportLength[c];
-    deep[c] = dx / R;
-  }
-  const double* first = flux + Index(S, 5);
-  double f0 = first[0], f1 = first[1], f2 = first[2], f3 = first[3], f4 = first[4];
-  for (int n = S; n <= nx; ++n) {
-    const double factor = BypassFactor(gTopo[n] + gdH[n]);
-    double* out = flux + Index(n + 1, 5);
-    if (factor == 1.0) {
-      f0 = f0 - deep[0] * f0;
-      f1 = f1 - deep[1] * f1;
-      f2 = f2 - deep[2] * f2;
-      f3 = f3 - deep[3] * f3;
-      f4 = f4 - deep[4] * f4;
-    } else {
-      f0 = f0 - (dx / (factor * transportLength[0])) * f0;
-      f1 = f1 - (dx / (factor * transportLength[1])) * f1;
-      f2 = f2 - (dx / (factor * transportLength[2])) * f2;
-      f3 = f3 - (dx / (factor * transportLength[3])) * f3;
-      f4 = f4 - (dx / (factor * transportLength[4])) * f4;
-    }
-    out[0] = f0;
-    out[1] = f1;
-    out[2] = f2;
-    out[3] = f3;
-    out[4] = f4;
-  }
-}
-
 // Each class's budget B_c = sum of dx * detached_n,c over nodes S .. W, in
 // node order; the classes are summed side by side.
 template <int K>
@@ -283,9 +257,373 @@ void UpdateTopography(double* __restrict dH, double* __restrict topo,
   }
 }
 
+// Where the processor has them, the seaward pass below runs with four-lane
+// vectors; the same source with two-lane ones elsewhere. Every lane is one
+// exactly rounded operation, so both give the same bits.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TARNEK_WIDE_STEP 1
+#endif
+typedef double Lanes __attribute__((vector_size(32)));  // classes 0 .. 3 of a node
+bool gWideStep = true;
+int gStreamRows = -1;  // -1: for sets much larger than the caches
+int gStreamMargin = 32;
+
+// Per-step constants of the seaward transport of five classes.
+struct CarryFive {
+  Lanes deep, length, dx4, dt4;
+  double deep5, length5, dx, dt;
+};
+
+// The flux out of a node from the flux into it (f: classes 0 .. 3, f5:
+// class 4), its bed at z: CarrySeaward's formulas for five classes.
+[[gnu::always_inline]] inline void CarryNode(const CarryFive& k, double z, const Lanes& f, double f5, Lanes& g,
+                                             double& g5) {
+  const double factor = BypassFactor(z);
+  if (factor == 1.0) {
+    g = f - k.deep * f;
+    g5 = f5 - k.deep5 * f5;
+  } else {
+    const Lanes factor4 = {factor, factor, factor, factor};
+    g = f - (k.dx4 / (factor4 * k.length)) * f;
+    g5 = f5 - (k.dx / (factor * k.length5)) * f5;
+  }
+}
+
+// The seaward pass over the calm nodes: the flux passed on (f: classes
+// 0 .. 3, f5: class 4) and where the nodes' values go.
+struct CalmPass {
+  CarryFive k;
+  Lanes f;
+  double f5;
+  double* flux;
+  const double* layer;    // row j, node n's classes at 5 n
+  double* calmLayer;      // node calm + i's classes at 5 i
+  double* calmThickness;  // node calm + i's thickness at i
+  double* dH;
+  double* topo;
+  int calm;
+};
+
+// One calm node: its topography change starts at the reset's 0, its
+// thickness at the calm nodes' 0 and, kFresh, its layer at the 0 a row
+// holds before its step.
+template <bool kFresh>
+[[gnu::always_inline]] inline void CalmNode(CalmPass& p, int n) {
+  const CarryFive& k = p.k;
+  const double dHn = 0.0;
+  Lanes g;
+  double g5;
+  CarryNode(k, p.topo[n] + dHn, p.f, p.f5, g, g5);
+  double* out = p.flux + Index(n + 1, 5);
+  std::memcpy(out, &g, sizeof g);
+  out[4] = g5;
+  Lanes l;
+  double l5;
+  if (kFresh) {
+    const Lanes zero4 = {0.0, 0.0, 0.0, 0.0};
+    l = zero4 + (p.f - g) / k.dx4 * k.dt4;
+    l5 = 0.0 + (p.f5 - g5) / k.dx * k.dt;
+  } else {
+    const double* cell = p.layer + Index(n, 5);
+    std::memcpy(&l, cell, sizeof l);
+    l = l + (p.f - g) / k.dx4 * k.dt4;
+    l5 = cell[4] + (p.f5 - g5) / k.dx * k.dt;
+  }
+  double* to = p.calmLayer + Index(n - p.calm, 5);
+  std::memcpy(to, &l, sizeof l);
+  to[4] = l5;
+  double sum = 0.0;
+  sum = sum + l[0];
+  sum = sum + l[1];
+  sum = sum + l[2];
+  sum = sum + l[3];
+  sum = sum + l5;
+  p.calmThickness[n - p.calm] = sum;
+  const double change = dHn + sum;
+  p.dH[n] = change;
+  p.topo[n] = p.topo[n] + change;
+  p.f = g;
+  p.f5 = g5;
+}
+
+// Four fresh calm nodes n .. n + 3 whose factor is 1, their beds topo4:
+// CalmNode's arithmetic, lane by lane. Class 4 of the four nodes is
+// deposited as one vector, and the four thicknesses are summed side by
+// side (each in class order).
+[[gnu::always_inline]] inline void CalmBlock(CalmPass& p, int n, const Lanes& topo4) {
+  const CarryFive& k = p.k;
+  const Lanes zero4 = {0.0, 0.0, 0.0, 0.0};
+  const Lanes f0 = p.f;
+  const Lanes f1 = f0 - k.deep * f0;
+  const Lanes f2 = f1 - k.deep * f1;
+  const Lanes f3 = f2 - k.deep * f2;
+  const Lanes f4 = f3 - k.deep * f3;
+  const double e0 = p.f5;
+  const double e1 = e0 - k.deep5 * e0;
+  const double e2 = e1 - k.deep5 * e1;
+  const double e3 = e2 - k.deep5 * e2;
+  const double e4 = e3 - k.deep5 * e3;
+  double* out = p.flux + Index(n + 1, 5);
+  std::memcpy(out, &f1, sizeof f1);
+  out[4] = e1;
+  std::memcpy(out + 5, &f2, sizeof f2);
+  out[9] = e2;
+  std::memcpy(out + 10, &f3, sizeof f3);
+  out[14] = e3;
+  std::memcpy(out + 15, &f4, sizeof f4);
+  out[19] = e4;
+  const Lanes l0 = zero4 + (f0 - f1) / k.dx4 * k.dt4;
+  const Lanes l1 = zero4 + (f1 - f2) / k.dx4 * k.dt4;
+  const Lanes l2 = zero4 + (f2 - f3) / k.dx4 * k.dt4;
+  const Lanes l3 = zero4 + (f3 - f4) / k.dx4 * k.dt4;
+  const Lanes in5 = {e0, e1, e2, e3};
+  const Lanes out5 = {e1, e2, e3, e4};
+  const Lanes l5 = zero4 + (in5 - out5) / k.dx4 * k.dt4;
+  double* to = p.calmLayer + Index(n - p.calm, 5);
+  std::memcpy(to, &l0, sizeof l0);
+  to[4] = l5[0];
+  std::memcpy(to + 5, &l1, sizeof l1);
+  to[9] = l5[1];
+  std::memcpy(to + 10, &l2, sizeof l2);
+  to[14] = l5[2];
+  std::memcpy(to + 15, &l3, sizeof l3);
+  to[19] = l5[3];
+  // Class c of the four nodes side by side.
+  const Lanes t0 = __builtin_shufflevector(l0, l1, 0, 4, 2, 6);
+  const Lanes t1 = __builtin_shufflevector(l0, l1, 1, 5, 3, 7);
+  const Lanes t2 = __builtin_shufflevector(l2, l3, 0, 4, 2, 6);
+  const Lanes t3 = __builtin_shufflevector(l2, l3, 1, 5, 3, 7);
+  const Lanes c0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  const Lanes c1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  const Lanes c2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  const Lanes c3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+  Lanes sum = zero4;
+  sum = sum + c0;
+  sum = sum + c1;
+  sum = sum + c2;
+  sum = sum + c3;
+  sum = sum + l5;
+  std::memcpy(p.calmThickness + (n - p.calm), &sum, sizeof sum);
+  const Lanes change = zero4 + sum;
+  std::memcpy(p.dH + n, &change, sizeof change);
+  const Lanes bed = topo4 + change;
+  std::memcpy(p.topo + n, &bed, sizeof bed);
+  p.f = f4;
+  p.f5 = e4;
+}
+
+// What the seaward pass of five classes works on.
+struct SeawardFive {
+  double* flux;       // node n's classes at 5 n; the flux into node S set
+  double* layer;      // row j of the class thicknesses, likewise
+  double* thickness;  // row j's thickness per node
+  double* dH;
+  double* topo;
+  int S, W, nx;
+  double dx, dt;
+  double* calmLayer;      // where the calm nodes' classes go: layer + 5 calm, or a buffer
+  double* calmThickness;  // and their thickness: thickness + calm, or a buffer
+};
+
+// Nodes S .. nx of five classes in one pass, each node's values kept in
+// registers: the seaward transport (CarrySeaward's formulas), the deposit
+// (Deposit's), the layer's thickness (SumClasses's) and the new topography
+// (UpdateTopography's). Each node's arithmetic is exactly that of the four
+// passes; the nodes of a pass depend on nothing a later node writes.
+// Beyond W (the calm nodes) the topography change starts at the reset's 0,
+// the thickness at the calm nodes' 0 and, kFresh, the layer at the 0 that
+// a row holds before its step.
+template <bool kFresh>
+[[gnu::always_inline]] inline void CarryAndDepositFive(const SeawardFive& a) {
+  double* __restrict flux = a.flux;
+  double* __restrict layer = a.layer;
+  double* __restrict thickness = a.thickness;
+  double* __restrict dH = a.dH;
+  double* __restrict topo = a.topo;
+  double* __restrict calmLayer = a.calmLayer;
+  double* __restrict calmThickness = a.calmThickness;
+  const int S = a.S, nx = a.nx;
+  const int calm = a.W + 1 > S ? a.W + 1 : S;
+  CarryFive k;
+  k.dx = a.dx;
+  k.dt = a.dt;
+  double deep[5];
+  for (int c = 0; c < 5; ++c) {
+    const double R = (0.0 + 1) * transportLength[c];
+    deep[c] = k.dx / R;
+  }
+  k.deep = Lanes{deep[0], deep[1], deep[2], deep[3]};
+  k.deep5 = deep[4];
+  k.length = Lanes{transportLength[0], transportLength[1], transportLength[2], transportLength[3]};
+  k.length5 = transportLength[4];
+  k.dx4 = Lanes{k.dx, k.dx, k.dx, k.dx};
+  k.dt4 = Lanes{k.dt, k.dt, k.dt, k.dt};
+  const double dx = k.dx, dt = k.dt;
+  Lanes f;
+  std::memcpy(&f, flux + Index(S, 5), sizeof f);
+  double f5 = flux[Index(S, 5) + 4];
+  Lanes g;
+  double g5;
+  // The eroding nodes S .. W.
+  for (int n = S; n < calm; ++n) {
+    const double dHn = dH[n];
+    CarryNode(k, topo[n] + dHn, f, f5, g, g5);
+    double* out = flux + Index(n + 1, 5);
+    std::memcpy(out, &g, sizeof g);
+    out[4] = g5;
+    double* cell = layer + Index(n, 5);
+    Lanes l;
+    std::memcpy(&l, cell, sizeof l);
+    l = l + (f - g) / k.dx4 * k.dt4;
+    const double l5 = cell[4] + (f5 - g5) / dx * dt;
+    std::memcpy(cell, &l, sizeof l);
+    cell[4] = l5;
+    double sum = thickness[n];
+    sum = sum + l[0];
+    sum = sum + l[1];
+    sum = sum + l[2];
+    sum = sum + l[3];
+    sum = sum + l5;
+    thickness[n] = sum;
+    const double change = dHn + sum;
+    dH[n] = change;
+    topo[n] = topo[n] + change;
+    f = g;
+    f5 = g5;
+  }
+  // The calm nodes W + 1 .. nx: four at a time where all four lie so deep
+  // that their factor is 1 (and the layer is fresh), else one by one.
+  CalmPass p{k, f, f5, flux, layer, calmLayer, calmThickness, dH, topo, calm};
+  int n = calm;
+  if (kFresh) {
+    const Lanes sea4 = {gSeaLevel, gSeaLevel, gSeaLevel, gSeaLevel};
+    const Lanes zero4 = {0.0, 0.0, 0.0, 0.0};
+    const Lanes deepLimit = {kDeepBed, kDeepBed, kDeepBed, kDeepBed};
+    while (n + 3 <= nx) {
+      Lanes topo4;
+      std::memcpy(&topo4, topo + n, sizeof topo4);
+      const Lanes depth4 = (topo4 + zero4) - sea4;
+      const auto deep4 = depth4 < deepLimit;
+      if ((deep4[0] & deep4[1] & deep4[2] & deep4[3]) != 0) {
+        CalmBlock(p, n, topo4);
+        n += 4;
+      } else {
+        CalmNode<kFresh>(p, n);
+        ++n;
+      }
+    }
+  }
+  for (; n <= nx; ++n) CalmNode<kFresh>(p, n);
+}
+
+#ifdef TARNEK_WIDE_STEP
+__attribute__((target("avx2"))) void CarryAndDepositFiveWide(const SeawardFive& a, bool fresh) {
+  if (fresh)
+    CarryAndDepositFive<true>(a);
+  else
+    CarryAndDepositFive<false>(a);
+}
+#endif
+void CarryAndDepositFiveNarrow(const SeawardFive& a, bool fresh) {
+  if (fresh)
+    CarryAndDepositFive<true>(a);
+  else
+    CarryAndDepositFive<false>(a);
+}
+
+// count doubles from src to dst, written past the caches where the
+// processor can (dst is 8-byte aligned); StreamFence ends such writes.
+void StreamCopy(double* dst, const double* src, size_t count) {
+#if defined(__SSE2__)
+  size_t i = 0;
+  if (count > 0 && (reinterpret_cast<uintptr_t>(dst) & 15) != 0) {
+    dst[0] = src[0];
+    i = 1;
+  }
+  for (; i + 2 <= count; i += 2) _mm_stream_pd(dst + i, _mm_loadu_pd(src + i));
+  if (i < count) dst[i] = src[i];
+#else
+  std::memcpy(dst, src, count * sizeof(double));
+#endif
+}
+
+void StreamFence() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
+// Rows written past the caches: sets whose class block is far larger than
+// the caches, where the caches would keep nothing of them anyway.
+bool StreamRows(int nodes) {
+  if (gStreamRows >= 0) return gStreamRows != 0;
+  constexpr double kLargeBlock = 256.0 * 1024 * 1024;  // bytes
+  return static_cast<double>(gParams.nframes) * nodes * 5 * sizeof(double) > kLargeBlock;
+}
+
+// The calm nodes' buffers when they are written past the caches.
+std::vector<double> gCalmBuffer;
+
+// Steps since the last preparation have built rows up to this one; a row
+// above it still holds the preparation's zeros.
+int gHighestStep = 0;
+
+// Seaward transport, deposition and new topography of nodes S .. nx for
+// five classes, and of the landward nodes' topography.
+void CarrySeawardAndDepositFive(int16_t j, int S, int W, double dx, double dt) {
+  const int nx = gParams.nx;
+  const int calm = W + 1 > S ? W + 1 : S;
+  const bool fresh = j > gHighestStep;
+  if (j > gHighestStep) gHighestStep = j;
+  double* layer = gThGrSz[j][0];
+  double* thickness = gErosionThickness[j];
+  SeawardFive a{gSedFlux[0], layer, thickness, gdH, gTopo, S, W, nx, dx, dt,
+                layer + Index(calm, 5), thickness + calm};
+  const size_t calmNodes = static_cast<size_t>(nx + 1 - calm);
+  const bool stream = fresh && StreamRows(nx + 1);
+  if (stream) {
+    if (gCalmBuffer.size() < calmNodes * 6) gCalmBuffer.resize(static_cast<size_t>(nx + 1) * 6);
+    a.calmLayer = gCalmBuffer.data();
+    a.calmThickness = gCalmBuffer.data() + calmNodes * 5;
+  }
+#ifdef TARNEK_WIDE_STEP
+  static const bool available = __builtin_cpu_supports("avx2");
+  if (available && gWideStep)
+    CarryAndDepositFiveWide(a, fresh);
+  else
+#endif
+    CarryAndDepositFiveNarrow(a, fresh);
+  if (stream) {
+    // The nodes next to the wave base are eroded soonest: they go through the caches.
+    const size_t near = std::min(calmNodes, static_cast<size_t>(gStreamMargin));
+    std::memcpy(layer + Index(calm, 5), a.calmLayer, near * 5 * sizeof(double));
+    std::memcpy(thickness + calm, a.calmThickness, near * sizeof(double));
+    StreamCopy(layer + Index(calm, 5) + near * 5, a.calmLayer + near * 5, (calmNodes - near) * 5);
+    StreamCopy(thickness + calm + near, a.calmThickness + near, calmNodes - near);
+    StreamFence();
+  }
+}
+
 }  // namespace
 
-void ForgetClearedRows() { gClearedStep = -1; }
+void SetTimeStepPaths(int wide, int stream) {
+  if (const char* m = std::getenv("TARNEK_MARGIN")) gStreamMargin = std::atoi(m);
+  gWideStep = wide != 0;
+  gStreamRows = stream;
+}
+
+int WideTimeStepAvailable() {
+#ifdef TARNEK_WIDE_STEP
+  return __builtin_cpu_supports("avx2") ? 1 : 0;
+#else
+  return 0;
+#endif
+}
+
+void ForgetClearedRows() {
+  gClearedStep = -1;
+  gHighestStep = 0;
+}
 
 int SkipBelow(const double* topo, int n, int lowest, double level) {
   auto below = [&](int k) { return static_cast<int>(topo[k] < level); };
@@ -378,7 +716,7 @@ void AdvanceTimeStep(int16_t j) {
   const int detachEnd = std::min(gDetachEnd, nx + 1);
   if (calm < detachEnd) std::fill(detach + Index(calm, C), detach + Index(detachEnd, C), 0.0);
   gDetachEnd = calm;
-  std::fill(thickness + calm, thickness + nx + 1, 0.0);
+  if (C != 5) std::fill(thickness + calm, thickness + nx + 1, 0.0);  // five: in the seaward pass
 
   // 8. Sediment budget of the eroded shoreface (the calm nodes would add
   // dx * 0 = +0 each, which leaves every sum as it is).
@@ -425,22 +763,20 @@ void AdvanceTimeStep(int16_t j) {
 
   // 11. Seaward transport: each node keeps dx / R of the passing flux; the
   // flux beyond nx leaves the model.
-  for (int c = 0; c < C; ++c) flux[Index(S, C) + static_cast<size_t>(c)] = B[c];
-  if (C == 5)
-    CarrySeaward5(flux, S, nx, dx);
-  else
-    CarrySeaward(flux, S, nx, C, dx);
-
   // 12. Seaward deposition of layer j: first every class of every node,
   // then each node's thickness as the sum of its classes.
-  Deposit(layer, flux, Index(S, C), Index(nx + 1, C), Index(1, C), dx, dt);
-  if (C == 5)
-    SumClasses<5>(thickness, layer, S, nx, C);
-  else
-    SumClasses<0>(thickness, layer, S, nx, C);
-
   // 13. New topography.
-  UpdateTopography(gdH, gTopo, thickness, nx + 1);
+  // (Five classes: the three for each node in turn, in one pass.)
+  for (int c = 0; c < C; ++c) flux[Index(S, C) + static_cast<size_t>(c)] = B[c];
+  if (C == 5) {
+    CarrySeawardAndDepositFive(j, S, W, dx, dt);
+    UpdateTopography(gdH, gTopo, thickness, S);
+  } else {
+    CarrySeaward(flux, S, nx, C, dx);
+    Deposit(layer, flux, Index(S, C), Index(nx + 1, C), Index(1, C), dx, dt);
+    SumClasses<0>(thickness, layer, S, nx, C);
+    UpdateTopography(gdH, gTopo, thickness, nx + 1);
+  }
 
   // 14. Facies of layer j by zone; later rules overwrite earlier ones.
   uint8_t* facies = gFacies[j];
