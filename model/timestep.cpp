@@ -33,14 +33,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
-#include <cstdlib>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "model/curves.h"
 #include "model/parameters.h"
@@ -265,8 +260,6 @@ void UpdateTopography(double* __restrict dH, double* __restrict topo,
 #endif
 typedef double Lanes __attribute__((vector_size(32)));  // classes 0 .. 3 of a node
 bool gWideStep = true;
-int gStreamRows = -1;  // -1: for sets much larger than the caches
-int gStreamMargin = 32;
 
 // Per-step constants of the seaward transport of five classes.
 struct CarryFive {
@@ -531,39 +524,6 @@ void CarryAndDepositFiveNarrow(const SeawardFive& a, bool fresh) {
     CarryAndDepositFive<false>(a);
 }
 
-// count doubles from src to dst, written past the caches where the
-// processor can (dst is 8-byte aligned); StreamFence ends such writes.
-void StreamCopy(double* dst, const double* src, size_t count) {
-#if defined(__SSE2__)
-  size_t i = 0;
-  if (count > 0 && (reinterpret_cast<uintptr_t>(dst) & 15) != 0) {
-    dst[0] = src[0];
-    i = 1;
-  }
-  for (; i + 2 <= count; i += 2) _mm_stream_pd(dst + i, _mm_loadu_pd(src + i));
-  if (i < count) dst[i] = src[i];
-#else
-  std::memcpy(dst, src, count * sizeof(double));
-#endif
-}
-
-void StreamFence() {
-#if defined(__SSE2__)
-  _mm_sfence();
-#endif
-}
-
-// Rows written past the caches: sets whose class block is far larger than
-// the caches, where the caches would keep nothing of them anyway.
-bool StreamRows(int nodes) {
-  if (gStreamRows >= 0) return gStreamRows != 0;
-  constexpr double kLargeBlock = 256.0 * 1024 * 1024;  // bytes
-  return static_cast<double>(gParams.nframes) * nodes * 5 * sizeof(double) > kLargeBlock;
-}
-
-// The calm nodes' buffers when they are written past the caches.
-std::vector<double> gCalmBuffer;
-
 // Steps since the last preparation have built rows up to this one; a row
 // above it still holds the preparation's zeros.
 int gHighestStep = 0;
@@ -577,40 +537,18 @@ void CarrySeawardAndDepositFive(int16_t j, int S, int W, double dx, double dt) {
   if (j > gHighestStep) gHighestStep = j;
   double* layer = gThGrSz[j][0];
   double* thickness = gErosionThickness[j];
-  SeawardFive a{gSedFlux[0], layer, thickness, gdH, gTopo, S, W, nx, dx, dt,
-                layer + Index(calm, 5), thickness + calm};
-  const size_t calmNodes = static_cast<size_t>(nx + 1 - calm);
-  const bool stream = fresh && StreamRows(nx + 1);
-  if (stream) {
-    if (gCalmBuffer.size() < calmNodes * 6) gCalmBuffer.resize(static_cast<size_t>(nx + 1) * 6);
-    a.calmLayer = gCalmBuffer.data();
-    a.calmThickness = gCalmBuffer.data() + calmNodes * 5;
-  }
+  const SeawardFive a{gSedFlux[0], layer, thickness, gdH, gTopo, S, W, nx, dx, dt,
+                      layer + Index(calm, 5), thickness + calm};
 #ifdef TARNEK_WIDE_STEP
   static const bool available = __builtin_cpu_supports("avx2");
-  if (available && gWideStep)
-    CarryAndDepositFiveWide(a, fresh);
-  else
+  if (available && gWideStep) return CarryAndDepositFiveWide(a, fresh);
 #endif
-    CarryAndDepositFiveNarrow(a, fresh);
-  if (stream) {
-    // The nodes next to the wave base are eroded soonest: they go through the caches.
-    const size_t near = std::min(calmNodes, static_cast<size_t>(gStreamMargin));
-    std::memcpy(layer + Index(calm, 5), a.calmLayer, near * 5 * sizeof(double));
-    std::memcpy(thickness + calm, a.calmThickness, near * sizeof(double));
-    StreamCopy(layer + Index(calm, 5) + near * 5, a.calmLayer + near * 5, (calmNodes - near) * 5);
-    StreamCopy(thickness + calm + near, a.calmThickness + near, calmNodes - near);
-    StreamFence();
-  }
+  CarryAndDepositFiveNarrow(a, fresh);
 }
 
 }  // namespace
 
-void SetTimeStepPaths(int wide, int stream) {
-  if (const char* m = std::getenv("TARNEK_MARGIN")) gStreamMargin = std::atoi(m);
-  gWideStep = wide != 0;
-  gStreamRows = stream;
-}
+void UseWideTimeStep(int wide) { gWideStep = wide != 0; }
 
 int WideTimeStepAvailable() {
 #ifdef TARNEK_WIDE_STEP

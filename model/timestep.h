@@ -25,10 +25,9 @@ int16_t FindWavebaseNode(double level, int16_t lowest);
 int SkipBelow(const double* topo, int n, int lowest, double level);
 // The same search in the topography topo[0 .. nx].
 int16_t FindWavebaseNodeIn(const double* topo, double level, int16_t lowest);
-// Tests: the time step's paths for five classes. wide 0 keeps the seaward
-// pass to two-lane vectors (1, the default: four lanes where the processor
-// has them); stream 1 writes a new layer's calm nodes past the caches
-// always, 0 never, -1 (the default) for sets far larger than the caches.
-void SetTimeStepPaths(int wide, int stream);
+// Tests: 0 keeps the seaward pass of five classes to two-lane vectors on
+// any processor; 1 (the default) lets it take four lanes where the
+// processor has them.
+void UseWideTimeStep(int wide);
 // 1 when the processor runs the four-lane seaward pass.
 int WideTimeStepAvailable();
