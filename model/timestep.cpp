@@ -94,6 +94,9 @@ int gClearedStep = -1;
 // Nodes from here to nx hold no class set free (gSedDetach all 0); kept
 // with the cleared rows (only the time step writes gSedDetach).
 int gDetachEnd = 0;
+// Kept likewise: the erosion factor and rate are 0 outside nodes
+// gRatesFrom .. gRatesTo, and so are the fluxes landward of node gFluxFrom.
+int gRatesFrom = 0, gRatesTo = 0, gFluxFrom = 0;
 
 void KeepClearedRowsFor(int16_t j, int nodes) {
   if (j == gClearedStep + 1 && gCleared.size() == static_cast<size_t>(nodes)) {
@@ -103,6 +106,9 @@ void KeepClearedRowsFor(int16_t j, int nodes) {
   gCleared.assign(static_cast<size_t>(nodes), ClearedRows{0, -1});
   gClearedStep = j;
   gDetachEnd = nodes;
+  gRatesFrom = 0;
+  gRatesTo = nodes - 1;
+  gFluxFrom = 0;
 }
 
 // Shoreface erosion at node n: erode depth E = dt * gSedDetachAll[n] back
@@ -414,8 +420,9 @@ struct SeawardFive {
   double* topo;
   int S, W, nx;
   double dx, dt;
-  double* calmLayer;      // where the calm nodes' classes go: layer + 5 calm, or a buffer
-  double* calmThickness;  // and their thickness: thickness + calm, or a buffer
+  double* calmLayer;      // where the calm nodes' classes go: layer + 5 calm
+  double* calmThickness;  // and their thickness: thickness + calm
+  bool calmDeep;          // every calm node lies so deep that its factor is 1
 };
 
 // Nodes S .. nx of five classes in one pass, each node's values kept in
@@ -488,7 +495,13 @@ template <bool kFresh>
   // that their factor is 1 (and the layer is fresh), else one by one.
   CalmPass p{k, f, f5, flux, layer, calmLayer, calmThickness, dH, topo, calm};
   int n = calm;
-  if (kFresh) {
+  if (kFresh && a.calmDeep) {
+    for (; n + 3 <= nx; n += 4) {
+      Lanes topo4;
+      std::memcpy(&topo4, topo + n, sizeof topo4);
+      CalmBlock(p, n, topo4);
+    }
+  } else if (kFresh) {
     const Lanes sea4 = {gSeaLevel, gSeaLevel, gSeaLevel, gSeaLevel};
     const Lanes zero4 = {0.0, 0.0, 0.0, 0.0};
     const Lanes deepLimit = {kDeepBed, kDeepBed, kDeepBed, kDeepBed};
@@ -530,15 +543,21 @@ int gHighestStep = 0;
 
 // Seaward transport, deposition and new topography of nodes S .. nx for
 // five classes, and of the landward nodes' topography.
-void CarrySeawardAndDepositFive(int16_t j, int S, int W, double dx, double dt) {
+// level: the wave base's level, gSeaLevel - wavebase, that W was found with.
+void CarrySeawardAndDepositFive(int16_t j, int S, int W, double level, double dx, double dt) {
   const int nx = gParams.nx;
   const int calm = W + 1 > S ? W + 1 : S;
   const bool fresh = j > gHighestStep;
   if (j > gHighestStep) gHighestStep = j;
   double* layer = gThGrSz[j][0];
   double* thickness = gErosionThickness[j];
+  // The wave-base search passed every node beyond W below level unless it
+  // stopped at nx (then W is nx - 1). Rounding keeps order, so a bed below
+  // level lies no higher above sea level than level itself, and where that
+  // is deeper than the bypass factor's limit, every calm node's factor is 1.
+  const bool calmDeep = level - gSeaLevel < kDeepBed && gTopo[nx] < level;
   const SeawardFive a{gSedFlux[0], layer, thickness, gdH, gTopo, S, W, nx, dx, dt,
-                      layer + Index(calm, 5), thickness + calm};
+                      layer + Index(calm, 5), thickness + calm, calmDeep};
 #ifdef TARNEK_WIDE_STEP
   static const bool available = __builtin_cpu_supports("avx2");
   if (available && gWideStep) return CarryAndDepositFiveWide(a, fresh);
@@ -595,24 +614,41 @@ void AdvanceTimeStep(int16_t j) {
   double* thickness = gErosionThickness[j];
   KeepClearedRowsFor(j, nx + 1);
 
-  // 1. Reset of the node work arrays.
-  for (int n = 0; n <= nx; ++n) {
+  // 1. Reset of the node work arrays: the erosion factor and rate are set
+  // only where the last step eroded; gdH is reset below (five classes: the
+  // landward nodes; the others are all written).
+  for (int n = gRatesFrom; n <= gRatesTo; ++n) {
     gSedDetachAll[n] = 0;
     gVel[n] = 0;
-    gdH[n] = 0;
   }
+  if (C != 5)
+    for (int n = 0; n <= nx; ++n) gdH[n] = 0;
 
   // 2. Sea level from its sine, or from the sea-level curve in force.
   gSeaLevel = SeaLevelAt(t);
 
   // 3. Shoreline: the most seaward node at or above sea level.
-  int S = nx;
-  S = SkipBelow(gTopo, S, 0, gSeaLevel);
-  while (S >= 0 && gTopo[S] < gSeaLevel) --S;
-  S = ClampToInner(S);
-
   // 4. Wave base (at S - 1 when no node seaward of the shoreline reaches it).
-  const int W = FindWavebaseNode(gSeaLevel - wavebase, static_cast<int16_t>(S));
+  // Both searches start at nx. With the wave base's level at or below sea
+  // level, every node the wave-base search passes lies below sea level too,
+  // so the wave base is sought first, over all nodes, and the shoreline from
+  // there.
+  const double wavebaseLevel = gSeaLevel - wavebase;
+  int S, W;
+  if (wavebaseLevel <= gSeaLevel) {
+    int w = SkipBelow(gTopo, nx, 0, wavebaseLevel);
+    while (w >= 0 && gTopo[w] < wavebaseLevel) --w;
+    S = w < 0 ? w : SkipBelow(gTopo, w, 0, gSeaLevel);
+    while (S >= 0 && gTopo[S] < gSeaLevel) --S;
+    S = ClampToInner(S);
+    W = ClampToInner(w >= S ? w : S - 1);
+  } else {
+    S = SkipBelow(gTopo, nx, 0, gSeaLevel);
+    while (S >= 0 && gTopo[S] < gSeaLevel) --S;
+    S = ClampToInner(S);
+    W = FindWavebaseNode(wavebaseLevel, static_cast<int16_t>(S));
+  }
+  if (C == 5) std::fill(gdH, gdH + S, 0.0);
 
   // 5. Lagoon: a node at or below sea level landward of the shoreline, and
   // its landward shore M (never below node 1).
@@ -628,8 +664,9 @@ void AdvanceTimeStep(int16_t j) {
   gWavebaseNode = static_cast<int16_t>(W);
   // The reset of the fluxes of nodes 0 .. nx: the transport below writes
   // every node from S on (and the lagoon's below S), so only the landward
-  // ones need clearing here.
-  std::fill(flux, flux + Index(S, C), 0.0);
+  // ones need clearing here, and of them those that the last step wrote.
+  if (gFluxFrom < S) std::fill(flux + Index(gFluxFrom, C), flux + Index(S, C), 0.0);
+  gFluxFrom = L != -1 ? M - 1 : S;
   gLagoonNode = static_cast<int16_t>(L);
 
   // 6. Erosion factor between shoreline and wave base:
@@ -640,6 +677,8 @@ void AdvanceTimeStep(int16_t j) {
     gVel[n] = Power((z - gTopo[W]) / wavebase, 3.0);
   }
   for (int n = S; n <= W; ++n) gSedDetachAll[n] = kErosionRate * gVel[n];
+  gRatesFrom = S;
+  gRatesTo = W;
 
   // 7. Shoreface erosion. Seaward of the wave base the erosion factor is 0,
   // so nothing erodes there: no class is set free, layer j starts empty and
@@ -707,7 +746,7 @@ void AdvanceTimeStep(int16_t j) {
   // (Five classes: the three for each node in turn, in one pass.)
   for (int c = 0; c < C; ++c) flux[Index(S, C) + static_cast<size_t>(c)] = B[c];
   if (C == 5) {
-    CarrySeawardAndDepositFive(j, S, W, dx, dt);
+    CarrySeawardAndDepositFive(j, S, W, wavebaseLevel, dx, dt);
     UpdateTopography(gdH, gTopo, thickness, S);
   } else {
     CarrySeaward(flux, S, nx, C, dx);
