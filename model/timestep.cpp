@@ -81,6 +81,16 @@ double BypassFactor(double z) {
   return Power(kBypassBase, exponent) + 1;
 }
 
+// Where the processor has them, the time step runs with four-lane vectors
+// (five grain classes: classes 0 .. 3 side by side); the same source with
+// two-lane ones elsewhere. Every lane is one exactly rounded operation, so
+// both give the same bits.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TARNEK_WIDE_STEP 1
+#endif
+typedef double Lanes __attribute__((vector_size(32)));
+bool gWideStep = true;
+
 // Rows bottom .. top of a column that erosion emptied and nothing has
 // written since: every class and the thickness +0, the facies eroded. A
 // scan adds +0 for each, which changes no sum, and clearing them again
@@ -185,6 +195,87 @@ void ErodeNode(int16_t j, int n) {
 
 size_t Index(int n, int C) { return static_cast<size_t>(n) * static_cast<size_t>(C); }
 
+// ErodeNode for five classes: the same arithmetic, classes 0 .. 3 side by
+// side.
+[[gnu::always_inline]] inline void ErodeFive(int16_t j, int n) {
+  const double dt = gParams.dt;
+  const Lanes dt4 = {dt, dt, dt, dt};
+  const Lanes zero4 = {0.0, 0.0, 0.0, 0.0};
+  const ClassThicknesses cells = gThGrSz;
+  double* detach = gSedDetach[n];
+  const double E = dt * gSedDetachAll[n];
+
+  if (E <= kThreshold) {
+    gSedDetachAll[n] = 0;
+    std::memcpy(detach, &zero4, sizeof zero4);
+    detach[4] = 0;
+    gErosionThickness[j][n] = 0;
+    gdH[n] = 0;
+    return;
+  }
+
+  ClearedRows& cleared = gCleared[static_cast<size_t>(n)];
+  Lanes A = zero4;
+  double A5 = 0;
+  double cum = 0;
+  int l = 1;
+  while (E > cum) {
+    if (j - l == cleared.top) l = j - cleared.bottom + 1;  // past rows adding +0
+    const double* classes = cells[j - l][n];
+    Lanes c4;
+    std::memcpy(&c4, classes, sizeof c4);
+    A = A + c4;
+    A5 = A5 + classes[4];
+    cum = cum + classes[0];
+    cum = cum + classes[1];
+    cum = cum + classes[2];
+    cum = cum + classes[3];
+    cum = cum + classes[4];
+    l = l + 1;
+    if (l > j) break;
+  }
+  const int k = l - 1;
+  const int partial = j - k;
+
+  double r;
+  if (LayerPresent(gErosionThickness[partial][n]))
+    r = (cum - E) / gErosionThickness[partial][n];
+  else
+    r = 0;
+  double eroded = E;
+  if (r < 0) {
+    r = 0;
+    eroded = cum;
+  }
+
+  for (int m = 0; m < k; ++m) {
+    if (j - m == cleared.top) {
+      m = j - cleared.bottom;  // already cleared
+      continue;
+    }
+    gErosionThickness[j - m][n] = 0;
+    gFacies[j - m][n] = FaciesEroded;
+    double* row = cells[j - m][n];
+    std::memcpy(row, &zero4, sizeof zero4);
+    row[4] = 0;
+  }
+  gErosionThickness[partial][n] = gErosionThickness[partial][n] * r;
+  double* rest = cells[partial][n];
+  const Lanes r4 = {r, r, r, r};
+  Lanes rest4;
+  std::memcpy(&rest4, rest, sizeof rest4);
+  rest4 = rest4 * r4;
+  std::memcpy(rest, &rest4, sizeof rest4);
+  rest[4] = rest[4] * r;
+
+  const Lanes freed = (A - rest4) / dt4;
+  std::memcpy(detach, &freed, sizeof freed);
+  detach[4] = (A5 - rest[4]) / dt;
+  gdH[n] = -eroded;
+  if (k >= 2) cleared = ClearedRows{j - k + 1, j - 1};
+}
+
+
 // Seaward transport from node S to nx: out = in - (dx / R) * in per class,
 // with R = (power + 1) * transportLength. Below sea level the factor power + 1
 // soon is exactly 1 and dx / R the same for every node, so it is formed once.
@@ -257,15 +348,6 @@ void UpdateTopography(double* __restrict dH, double* __restrict topo,
     topo[n] = topo[n] + dH[n];
   }
 }
-
-// Where the processor has them, the seaward pass below runs with four-lane
-// vectors; the same source with two-lane ones elsewhere. Every lane is one
-// exactly rounded operation, so both give the same bits.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TARNEK_WIDE_STEP 1
-#endif
-typedef double Lanes __attribute__((vector_size(32)));  // classes 0 .. 3 of a node
-bool gWideStep = true;
 
 // Per-step constants of the seaward transport of five classes.
 struct CarryFive {
@@ -522,29 +604,14 @@ template <bool kFresh>
   for (; n <= nx; ++n) CalmNode<kFresh>(p, n);
 }
 
-#ifdef TARNEK_WIDE_STEP
-__attribute__((target("avx2"))) void CarryAndDepositFiveWide(const SeawardFive& a, bool fresh) {
-  if (fresh)
-    CarryAndDepositFive<true>(a);
-  else
-    CarryAndDepositFive<false>(a);
-}
-#endif
-void CarryAndDepositFiveNarrow(const SeawardFive& a, bool fresh) {
-  if (fresh)
-    CarryAndDepositFive<true>(a);
-  else
-    CarryAndDepositFive<false>(a);
-}
-
 // Steps since the last preparation have built rows up to this one; a row
 // above it still holds the preparation's zeros.
 int gHighestStep = 0;
 
 // Seaward transport, deposition and new topography of nodes S .. nx for
-// five classes, and of the landward nodes' topography.
-// level: the wave base's level, gSeaLevel - wavebase, that W was found with.
-void CarrySeawardAndDepositFive(int16_t j, int S, int W, double level, double dx, double dt) {
+// five classes. level: the wave base's level, gSeaLevel - wavebase, that W
+// was found with.
+[[gnu::always_inline]] inline void CarrySeawardAndDepositFive(int16_t j, int S, int W, double level, double dx, double dt) {
   const int nx = gParams.nx;
   const int calm = W + 1 > S ? W + 1 : S;
   const bool fresh = j > gHighestStep;
@@ -558,11 +625,10 @@ void CarrySeawardAndDepositFive(int16_t j, int S, int W, double level, double dx
   const bool calmDeep = level - gSeaLevel < kDeepBed && gTopo[nx] < level;
   const SeawardFive a{gSedFlux[0], layer, thickness, gdH, gTopo, S, W, nx, dx, dt,
                       layer + Index(calm, 5), thickness + calm, calmDeep};
-#ifdef TARNEK_WIDE_STEP
-  static const bool available = __builtin_cpu_supports("avx2");
-  if (available && gWideStep) return CarryAndDepositFiveWide(a, fresh);
-#endif
-  CarryAndDepositFiveNarrow(a, fresh);
+  if (fresh)
+    CarryAndDepositFive<true>(a);
+  else
+    CarryAndDepositFive<false>(a);
 }
 
 }  // namespace
@@ -599,7 +665,11 @@ int16_t FindWavebaseNodeIn(const double* topo, double level, int16_t lowest) {
   return ClampToInner(n);
 }
 
-void AdvanceTimeStep(int16_t j) {
+namespace {
+
+// The time step, compiled once for processors with four-lane vectors and
+// once for any.
+[[gnu::always_inline]] inline void Step(int16_t j) {
   const ModelParameters& p = gParams;
   const int nx = p.nx;
   const int C = nGrSz;
@@ -684,7 +754,7 @@ void AdvanceTimeStep(int16_t j) {
   // so nothing erodes there: no class is set free, layer j starts empty and
   // the topography does not drop (gSedDetachAll and gdH keep the reset's 0).
   if (C == 5)
-    for (int n = S; n <= W; ++n) ErodeNode<5>(j, n);
+    for (int n = S; n <= W; ++n) ErodeFive(j, n);
   else
     for (int n = S; n <= W; ++n) ErodeNode<0>(j, n);
   // What earlier steps set free there is cleared (beyond gDetachEnd they
@@ -769,4 +839,19 @@ void AdvanceTimeStep(int16_t j) {
   for (int n = mid; n <= W - 1; ++n) facies[n] = FaciesLowerShoreface;
   for (int n = W; n <= nx; ++n) facies[n] = FaciesShelf;
 
+}
+
+#ifdef TARNEK_WIDE_STEP
+__attribute__((target("avx2"))) void StepWide(int16_t j) { Step(j); }
+#endif
+void StepNarrow(int16_t j) { Step(j); }
+
+}  // namespace
+
+void AdvanceTimeStep(int16_t j) {
+#ifdef TARNEK_WIDE_STEP
+  static const bool available = __builtin_cpu_supports("avx2");
+  if (available && gWideStep) return StepWide(j);
+#endif
+  StepNarrow(j);
 }
