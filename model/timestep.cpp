@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 
@@ -107,6 +108,10 @@ int gDetachEnd = 0;
 // Kept likewise: the erosion factor and rate are 0 outside nodes
 // gRatesFrom .. gRatesTo, and so are the fluxes landward of node gFluxFrom.
 int gRatesFrom = 0, gRatesTo = 0, gFluxFrom = 0;
+// And no bed from node gCalmFrom to nx lies higher than gCalmHigh (not
+// nan): the last step's calm nodes, which nothing has changed since.
+int gCalmFrom = 0;
+double gCalmHigh = 0;
 
 void KeepClearedRowsFor(int16_t j, int nodes) {
   if (j == gClearedStep + 1 && gCleared.size() == static_cast<size_t>(nodes)) {
@@ -119,6 +124,7 @@ void KeepClearedRowsFor(int16_t j, int nodes) {
   gRatesFrom = 0;
   gRatesTo = nodes - 1;
   gFluxFrom = 0;
+  gCalmFrom = nodes;
 }
 
 // Shoreface erosion at node n: erode depth E = dt * gSedDetachAll[n] back
@@ -383,7 +389,13 @@ struct CalmPass {
   double* dH;
   double* topo;
   int calm;
+  Lanes high;  // the highest new bed so far, lane by lane (nan once any is nan)
 };
+
+// high raised to bed lane by lane, a nan kept for good.
+[[gnu::always_inline]] inline void Raise(Lanes& high, const Lanes& bed) {
+  high = ((bed > high) | (bed != bed)) ? bed : high;
+}
 
 // One calm node: its topography change starts at the reset's 0, its
 // thickness at the calm nodes' 0 and, kFresh, its layer at the 0 a row
@@ -423,6 +435,7 @@ template <bool kFresh>
   const double change = dHn + sum;
   p.dH[n] = change;
   p.topo[n] = p.topo[n] + change;
+  Raise(p.high, Lanes{p.topo[n], p.topo[n], p.topo[n], p.topo[n]});
   p.f = g;
   p.f5 = g5;
 }
@@ -489,6 +502,7 @@ template <bool kFresh>
   std::memcpy(p.dH + n, &change, sizeof change);
   const Lanes bed = topo4 + change;
   std::memcpy(p.topo + n, &bed, sizeof bed);
+  Raise(p.high, bed);
   p.f = f4;
   p.f5 = e4;
 }
@@ -514,9 +528,10 @@ struct SeawardFive {
 // passes; the nodes of a pass depend on nothing a later node writes.
 // Beyond W (the calm nodes) the topography change starts at the reset's 0,
 // the thickness at the calm nodes' 0 and, kFresh, the layer at the 0 that
-// a row holds before its step.
+// a row holds before its step. Returns the calm nodes' highest new bed (nan
+// when any is nan).
 template <bool kFresh>
-[[gnu::always_inline]] inline void CarryAndDepositFive(const SeawardFive& a) {
+[[gnu::always_inline]] inline double CarryAndDepositFive(const SeawardFive& a) {
   double* __restrict flux = a.flux;
   double* __restrict layer = a.layer;
   double* __restrict thickness = a.thickness;
@@ -575,7 +590,8 @@ template <bool kFresh>
   }
   // The calm nodes W + 1 .. nx: four at a time where all four lie so deep
   // that their factor is 1 (and the layer is fresh), else one by one.
-  CalmPass p{k, f, f5, flux, layer, calmLayer, calmThickness, dH, topo, calm};
+  const double none = -std::numeric_limits<double>::infinity();
+  CalmPass p{k, f, f5, flux, layer, calmLayer, calmThickness, dH, topo, calm, Lanes{none, none, none, none}};
   int n = calm;
   if (kFresh && a.calmDeep) {
     for (; n + 3 <= nx; n += 4) {
@@ -602,6 +618,10 @@ template <bool kFresh>
     }
   }
   for (; n <= nx; ++n) CalmNode<kFresh>(p, n);
+  double high = p.high[0];
+  for (int lane = 1; lane < 4; ++lane)
+    if (p.high[lane] > high || p.high[lane] != p.high[lane]) high = p.high[lane];
+  return high;
 }
 
 // Steps since the last preparation have built rows up to this one; a row
@@ -625,10 +645,8 @@ int gHighestStep = 0;
   const bool calmDeep = level - gSeaLevel < kDeepBed && gTopo[nx] < level;
   const SeawardFive a{gSedFlux[0], layer, thickness, gdH, gTopo, S, W, nx, dx, dt,
                       layer + Index(calm, 5), thickness + calm, calmDeep};
-  if (fresh)
-    CarryAndDepositFive<true>(a);
-  else
-    CarryAndDepositFive<false>(a);
+  gCalmHigh = fresh ? CarryAndDepositFive<true>(a) : CarryAndDepositFive<false>(a);
+  gCalmFrom = gCalmHigh == gCalmHigh ? calm : nx + 1;
 }
 
 }  // namespace
@@ -706,7 +724,9 @@ namespace {
   const double wavebaseLevel = gSeaLevel - wavebase;
   int S, W;
   if (wavebaseLevel <= gSeaLevel) {
-    int w = SkipBelow(gTopo, nx, 0, wavebaseLevel);
+    // Beds the last step left below the level need no looking at.
+    const int from = gCalmFrom <= nx && gCalmHigh < wavebaseLevel ? gCalmFrom - 1 : nx;
+    int w = SkipBelow(gTopo, from, 0, wavebaseLevel);
     while (w >= 0 && gTopo[w] < wavebaseLevel) --w;
     S = w < 0 ? w : SkipBelow(gTopo, w, 0, gSeaLevel);
     while (S >= 0 && gTopo[S] < gSeaLevel) --S;
@@ -819,6 +839,7 @@ namespace {
     CarrySeawardAndDepositFive(j, S, W, wavebaseLevel, dx, dt);
     UpdateTopography(gdH, gTopo, thickness, S);
   } else {
+    gCalmFrom = nx + 1;
     CarrySeaward(flux, S, nx, C, dx);
     Deposit(layer, flux, Index(S, C), Index(nx + 1, C), Index(1, C), dx, dt);
     SumClasses<0>(thickness, layer, S, nx, C);
