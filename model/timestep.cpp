@@ -393,8 +393,17 @@ struct CalmPass {
 };
 
 // high raised to bed lane by lane, a nan kept for good.
+// (Compared two lanes at a time, which every processor does as a vector.)
 [[gnu::always_inline]] inline void Raise(Lanes& high, const Lanes& bed) {
-  high = ((bed > high) | (bed != bed)) ? bed : high;
+  typedef double Pair __attribute__((vector_size(16)));
+  typedef long long PairBits __attribute__((vector_size(16)));
+  auto raise = [](Pair h, Pair b) {
+    const PairBits take = (b > h) | (b != b);
+    return reinterpret_cast<Pair>((reinterpret_cast<PairBits>(b) & take) | (reinterpret_cast<PairBits>(h) & ~take));
+  };
+  const Pair low = raise(__builtin_shufflevector(high, high, 0, 1), __builtin_shufflevector(bed, bed, 0, 1));
+  const Pair upper = raise(__builtin_shufflevector(high, high, 2, 3), __builtin_shufflevector(bed, bed, 2, 3));
+  high = __builtin_shufflevector(low, upper, 0, 1, 2, 3);
 }
 
 // One calm node: its topography change starts at the reset's 0, its
