@@ -127,21 +127,79 @@ void KeepClearedRowsFor(int16_t j, int nodes) {
   gCalmFrom = nodes;
 }
 
+// The class vectors of the erosion: K classes fixed at compile time (five:
+// classes 0 .. 3 side by side), else nGrSz in a loop. Each class is its own
+// sum, so how they are grouped changes no bit.
+template <int K>
+struct ClassVector {
+  double v[kMaxGrainClasses];
+  int C;
+  explicit ClassVector(int classes) : C(classes) {
+    for (int c = 0; c < C; ++c) v[c] = 0;
+  }
+  void Add(const double* classes) {
+    for (int c = 0; c < C; ++c) v[c] = v[c] + classes[c];
+  }
+  static void Clear(double* classes, int C) {
+    for (int c = 0; c < C; ++c) classes[c] = 0;
+  }
+  static void Scale(double* classes, double r, int C) {
+    for (int c = 0; c < C; ++c) classes[c] = classes[c] * r;
+  }
+  // out = (this - rest) / dt, class by class.
+  void Freed(double* out, const double* rest, double dt) const {
+    for (int c = 0; c < C; ++c) out[c] = (v[c] - rest[c]) / dt;
+  }
+};
+template <>
+struct ClassVector<5> {
+  Lanes v = {0.0, 0.0, 0.0, 0.0};
+  double v5 = 0;
+  explicit ClassVector(int) {}
+  [[gnu::always_inline]] void Add(const double* classes) {
+    Lanes c4;
+    std::memcpy(&c4, classes, sizeof c4);
+    v = v + c4;
+    v5 = v5 + classes[4];
+  }
+  [[gnu::always_inline]] static void Clear(double* classes, int) {
+    const Lanes zero4 = {0.0, 0.0, 0.0, 0.0};
+    std::memcpy(classes, &zero4, sizeof zero4);
+    classes[4] = 0;
+  }
+  [[gnu::always_inline]] static void Scale(double* classes, double r, int) {
+    const Lanes r4 = {r, r, r, r};
+    Lanes c4;
+    std::memcpy(&c4, classes, sizeof c4);
+    c4 = c4 * r4;
+    std::memcpy(classes, &c4, sizeof c4);
+    classes[4] = classes[4] * r;
+  }
+  [[gnu::always_inline]] void Freed(double* out, const double* rest, double dt) const {
+    const Lanes dt4 = {dt, dt, dt, dt};
+    Lanes r4;
+    std::memcpy(&r4, rest, sizeof r4);
+    const Lanes freed = (v - r4) / dt4;
+    std::memcpy(out, &freed, sizeof freed);
+    out[4] = (v5 - rest[4]) / dt;
+  }
+};
+
 // Shoreface erosion at node n: erode depth E = dt * gSedDetachAll[n] back
 // through the layers below row j; the classes set free become gSedDetach[n].
 // K: the number of classes when fixed at compile time (5, the usual), else 0.
 template <int K>
-void ErodeNode(int16_t j, int n) {
+[[gnu::always_inline]] inline void ErodeNode(int16_t j, int n) {
   const int C = K > 0 ? K : nGrSz;
   const double dt = gParams.dt;
-  double A[kMaxGrainClasses];
-  for (int c = 0; c < C; ++c) A[c] = 0;
+  const ClassThicknesses cells = gThGrSz;
+  ClassVector<K> A(C);
   double cum = 0;
   const double E = dt * gSedDetachAll[n];
 
   if (E <= kThreshold) {
     gSedDetachAll[n] = 0;
-    for (int c = 0; c < C; ++c) gSedDetach[n][c] = 0;
+    ClassVector<K>::Clear(gSedDetach[n], C);
     gErosionThickness[j][n] = 0;
     gdH[n] = 0;
     return;
@@ -154,11 +212,9 @@ void ErodeNode(int16_t j, int n) {
   int l = 1;
   while (E > cum) {
     if (j - l == cleared.top) l = j - cleared.bottom + 1;  // past rows adding +0
-    const double* classes = gThGrSz[j - l][n];
-    for (int c = 0; c < C; ++c) {
-      A[c] = A[c] + classes[c];
-      cum = cum + classes[c];
-    }
+    const double* classes = cells[j - l][n];
+    A.Add(classes);
+    for (int c = 0; c < C; ++c) cum = cum + classes[c];
     l = l + 1;
     if (l > j) break;
   }
@@ -186,13 +242,13 @@ void ErodeNode(int16_t j, int n) {
     }
     gErosionThickness[j - m][n] = 0;
     gFacies[j - m][n] = FaciesEroded;
-    for (int c = 0; c < C; ++c) gThGrSz[j - m][n][c] = 0;
+    ClassVector<K>::Clear(cells[j - m][n], C);
   }
   gErosionThickness[partial][n] = gErosionThickness[partial][n] * r;
-  double* rest = gThGrSz[partial][n];
-  for (int c = 0; c < C; ++c) rest[c] = rest[c] * r;
+  double* rest = cells[partial][n];
+  ClassVector<K>::Scale(rest, r, C);
 
-  for (int c = 0; c < C; ++c) gSedDetach[n][c] = (A[c] - rest[c]) / dt;
+  A.Freed(gSedDetach[n], rest, dt);
   gdH[n] = -eroded;
   // Rows j - k + 1 .. j - 1 are cleared now (row j takes this step's
   // deposit); with k = 1 the run below the cut layer is untouched.
@@ -200,87 +256,6 @@ void ErodeNode(int16_t j, int n) {
 }
 
 size_t Index(int n, int C) { return static_cast<size_t>(n) * static_cast<size_t>(C); }
-
-// ErodeNode for five classes: the same arithmetic, classes 0 .. 3 side by
-// side.
-[[gnu::always_inline]] inline void ErodeFive(int16_t j, int n) {
-  const double dt = gParams.dt;
-  const Lanes dt4 = {dt, dt, dt, dt};
-  const Lanes zero4 = {0.0, 0.0, 0.0, 0.0};
-  const ClassThicknesses cells = gThGrSz;
-  double* detach = gSedDetach[n];
-  const double E = dt * gSedDetachAll[n];
-
-  if (E <= kThreshold) {
-    gSedDetachAll[n] = 0;
-    std::memcpy(detach, &zero4, sizeof zero4);
-    detach[4] = 0;
-    gErosionThickness[j][n] = 0;
-    gdH[n] = 0;
-    return;
-  }
-
-  ClearedRows& cleared = gCleared[static_cast<size_t>(n)];
-  Lanes A = zero4;
-  double A5 = 0;
-  double cum = 0;
-  int l = 1;
-  while (E > cum) {
-    if (j - l == cleared.top) l = j - cleared.bottom + 1;  // past rows adding +0
-    const double* classes = cells[j - l][n];
-    Lanes c4;
-    std::memcpy(&c4, classes, sizeof c4);
-    A = A + c4;
-    A5 = A5 + classes[4];
-    cum = cum + classes[0];
-    cum = cum + classes[1];
-    cum = cum + classes[2];
-    cum = cum + classes[3];
-    cum = cum + classes[4];
-    l = l + 1;
-    if (l > j) break;
-  }
-  const int k = l - 1;
-  const int partial = j - k;
-
-  double r;
-  if (LayerPresent(gErosionThickness[partial][n]))
-    r = (cum - E) / gErosionThickness[partial][n];
-  else
-    r = 0;
-  double eroded = E;
-  if (r < 0) {
-    r = 0;
-    eroded = cum;
-  }
-
-  for (int m = 0; m < k; ++m) {
-    if (j - m == cleared.top) {
-      m = j - cleared.bottom;  // already cleared
-      continue;
-    }
-    gErosionThickness[j - m][n] = 0;
-    gFacies[j - m][n] = FaciesEroded;
-    double* row = cells[j - m][n];
-    std::memcpy(row, &zero4, sizeof zero4);
-    row[4] = 0;
-  }
-  gErosionThickness[partial][n] = gErosionThickness[partial][n] * r;
-  double* rest = cells[partial][n];
-  const Lanes r4 = {r, r, r, r};
-  Lanes rest4;
-  std::memcpy(&rest4, rest, sizeof rest4);
-  rest4 = rest4 * r4;
-  std::memcpy(rest, &rest4, sizeof rest4);
-  rest[4] = rest[4] * r;
-
-  const Lanes freed = (A - rest4) / dt4;
-  std::memcpy(detach, &freed, sizeof freed);
-  detach[4] = (A5 - rest[4]) / dt;
-  gdH[n] = -eroded;
-  if (k >= 2) cleared = ClearedRows{j - k + 1, j - 1};
-}
-
 
 // Seaward transport from node S to nx: out = in - (dx / R) * in per class,
 // with R = (power + 1) * transportLength. Below sea level the factor power + 1
@@ -783,7 +758,7 @@ namespace {
   // so nothing erodes there: no class is set free, layer j starts empty and
   // the topography does not drop (gSedDetachAll and gdH keep the reset's 0).
   if (C == 5)
-    for (int n = S; n <= W; ++n) ErodeFive(j, n);
+    for (int n = S; n <= W; ++n) ErodeNode<5>(j, n);
   else
     for (int n = S; n <= W; ++n) ErodeNode<0>(j, n);
   // What earlier steps set free there is cleared (beyond gDetachEnd they
