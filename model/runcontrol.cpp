@@ -210,10 +210,11 @@ int32_t TimeValue(int64_t t) {
 // before the end of run or any return from the run.
 class BackgroundPopulate {
  public:
-  BackgroundPopulate() {
+  // keepFree cores are left to the time loop (and the live plot's drawer).
+  explicit BackgroundPopulate(unsigned keepFree) {
     if (ModelArraysPaged() && WorkerThreads() > 1) {
       try {
-        thread_ = std::thread([] { PopulateModelArrays(1); });
+        thread_ = std::thread([keepFree] { PopulateModelArrays(keepFree); });
         return;
       } catch (...) {  // no thread to be had: on this one
       }
@@ -233,7 +234,8 @@ void RunBody() {
   const ModelParameters& p = gParams;
   CallHook(gHooks.livePlotStart);
   ComputeTransportLengths();
-  BackgroundPopulate populate;
+  // A live plot that ends its drawer has one: it needs a core of its own.
+  BackgroundPopulate populate(gHooks.livePlotEnd ? 2u : 1u);
 
   int64_t t = p.dt;
   SetTimePassed(TimeValue(t));
