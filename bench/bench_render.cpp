@@ -11,6 +11,7 @@
 #include "display/colours.h"
 #include "tests/support/finished_run.h"
 #include "display/liveplot.h"
+#include "display/livequeue.h"
 #include "display/render.h"
 #include "display/view.h"
 #include "model/parameters.h"
@@ -150,6 +151,44 @@ void BM_LivePlotStepLargeRunReplay(benchmark::State& state) {
   state.SetLabel("nx 2000, the run's last 256 steps in turn");
 }
 BENCHMARK(BM_LivePlotStepLargeRunReplay)->Unit(benchmark::kMicrosecond);
+
+// The whole large run (time loop and end of run) with its live plot: none
+// (as the batch tool), every step drawn on the run's thread, or queued for
+// the drawer thread as the desktop program does.
+void BM_LargeRunWithLivePlot(benchmark::State& state) {
+  static const int ready = PrepareFinishedRun(2000, 100000000, 5000);
+  if (!ready || gParams.nframes != 20001) {
+    state.SkipWithError("the large run could not be prepared");
+    return;
+  }
+  RunHooks hooks{};
+  if (state.range(0) == 1) {
+    hooks.livePlotStart = LivePlotStart;
+    hooks.livePlotStep = LivePlotStep;
+  } else if (state.range(0) == 2) {
+    hooks.livePlotStart = StartLivePlotDrawer;
+    hooks.livePlotStep = QueueLivePlotStep;
+    hooks.livePlotDrain = DrainLivePlot;
+    hooks.livePlotEnd = EndLivePlotDrawer;
+  }
+  ResetView();
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!PrepareTestedRun()) {
+      state.SkipWithError("the large run could not be prepared");
+      break;
+    }
+    SetRunHooks(hooks);
+    state.ResumeTiming();
+    SimulateRun();
+    state.PauseTiming();
+    SetRunHooks(RunHooks{});
+    state.ResumeTiming();
+  }
+  static const char* const kLabels[] = {"no live plot", "live plot on the run thread", "live plot queued"};
+  state.SetLabel(kLabels[state.range(0)]);
+}
+BENCHMARK(BM_LargeRunWithLivePlot)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

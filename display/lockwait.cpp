@@ -9,6 +9,15 @@ namespace {
 
 std::atomic<long long> gWaits{0};
 std::atomic<long long> gLongestMicros{0};
+std::atomic<long long> gQueueWaits{0};
+std::atomic<long long> gQueueLongestMicros{0};
+
+void RecordWait(std::atomic<long long>& waits, std::atomic<long long>& longest, long long micros) {
+  waits.fetch_add(1, std::memory_order_relaxed);
+  long long before = longest.load(std::memory_order_relaxed);
+  while (micros > before && !longest.compare_exchange_weak(before, micros)) {
+  }
+}
 
 }  // namespace
 
@@ -30,13 +39,16 @@ std::unique_lock<std::mutex> LockPictureForStep() {
   const long long micros =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
           .count();
-  gWaits.fetch_add(1, std::memory_order_relaxed);
-  long long longest = gLongestMicros.load(std::memory_order_relaxed);
-  while (micros > longest && !gLongestMicros.compare_exchange_weak(longest, micros)) {
-  }
+  RecordWait(gWaits, gLongestMicros, micros);
   return lock;
 }
 
+void RecordQueueWait(std::chrono::steady_clock::duration wait) {
+  RecordWait(gQueueWaits, gQueueLongestMicros,
+             std::chrono::duration_cast<std::chrono::microseconds>(wait).count());
+}
+
 PictureLockWaits TakePictureLockWaits() {
-  return PictureLockWaits{gWaits.exchange(0), gLongestMicros.exchange(0)};
+  return PictureLockWaits{gWaits.exchange(0), gLongestMicros.exchange(0), gQueueWaits.exchange(0),
+                          gQueueLongestMicros.exchange(0)};
 }

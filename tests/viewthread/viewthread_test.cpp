@@ -13,12 +13,15 @@
 #include <functional>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "display/colours.h"
 #include "display/liveplot.h"
+#include "display/livequeue.h"
+#include "display/lockwait.h"
 #include "display/render.h"
 #include "display/view.h"
 #include "model/parameters.h"
@@ -201,6 +204,12 @@ void LiveStep(double previousSeaLevel, int16_t previousShoreNode) {
   ++gLiveSteps;
 }
 
+// The desktop program's road: the step queued for the drawer thread.
+void QueuedLiveStep(double previousSeaLevel, int16_t previousShoreNode) {
+  QueueLivePlotStep(previousSeaLevel, previousShoreNode);
+  ++gLiveSteps;
+}
+
 void RunFinished() {
   Post([] {
     UpdateTestRunMenu();
@@ -209,9 +218,23 @@ void RunFinished() {
   });
 }
 
-class ViewThreadTest : public ::testing::Test {
+// The live plot drawn on the simulation thread, or queued for a drawer
+// thread as the desktop program does; the commands update the menu.
+RunHooks LivePlotHooks(bool pipelined) {
+  RunHooks hooks{};
+  hooks.livePlotStart = pipelined ? StartLivePlotDrawer : LivePlotStart;
+  hooks.livePlotStep = pipelined ? QueuedLiveStep : LiveStep;
+  if (pipelined) {
+    hooks.livePlotDrain = DrainLivePlot;
+    hooks.livePlotEnd = EndLivePlotDrawer;
+  }
+  hooks.updateRunMenu = UpdateTestRunMenu;
+  return hooks;
+}
+
+class ViewThreadFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUpRuns(bool pipelined) {
     gView.picWidth = 200;
     gView.picHeight = 150;
     // The picture of the right size is kept by CreateDrawingResources,
@@ -231,15 +254,13 @@ class ViewThreadTest : public ::testing::Test {
     SetStartupModelDefaults();
     SetViewModelDefaults();
     ASSERT_EQ(PrepareRun(), 1);
-    RunHooks hooks{};
-    hooks.livePlotStart = LivePlotStart;
-    hooks.livePlotStep = LiveStep;
-    hooks.updateRunMenu = UpdateTestRunMenu;
+    RunHooks hooks = LivePlotHooks(pipelined);
     hooks.refreshPicture = RefreshPicture;
     hooks.runFinished = RunFinished;
     SetRunHooks(hooks);
     SetPropertyPass(ComputeColumnsProperties);
     SetPictureCopyHook(RequestRepaint);
+    gLiveSteps = 0;
     UpdateTestRunMenu();
     RefreshPicture();
     HandleMessages();
@@ -259,6 +280,11 @@ class ViewThreadTest : public ::testing::Test {
   }
   PictureSurface* picture_ = nullptr;
   MessageBoxRecorder boxes_;
+};
+
+class ViewThreadTest : public ViewThreadFixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override { SetUpRuns(GetParam()); }
 };
 
 int RandomPropertyCommand(std::mt19937& random) {
@@ -303,7 +329,7 @@ bool PumpUntil(Cond cond) {
   return cond();
 }
 
-TEST_F(ViewThreadTest, RandomRunAndViewCommandsWithLivePlotAndRenderer) {
+TEST_P(ViewThreadTest, RandomRunAndViewCommandsWithLivePlotAndRenderer) {
   std::mt19937 random(20240131);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
   int runs = 0, pauses = 0, stops = 0, views = 0;
@@ -412,7 +438,7 @@ TEST_F(ViewThreadTest, RandomRunAndViewCommandsWithLivePlotAndRenderer) {
 // whose blocks several workers share. The renderer holds the model lock
 // exclusively and the writers hold it shared, so ThreadSanitizer sees no
 // race; redraws come often enough to meet every part of the run.
-TEST_F(ViewThreadTest, RedrawWhileRunning) {
+TEST_P(ViewThreadTest, RedrawWhileRunning) {
   std::mt19937 random(7);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   int runs = 0, loops = 0, pauses = 0;
@@ -447,6 +473,165 @@ TEST_F(ViewThreadTest, RedrawWhileRunning) {
   EXPECT_GT(runs, 1);
   EXPECT_EQ(gPicture, picture_);
   EXPECT_TRUE(boxes_.boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(LivePlot, ViewThreadTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "Queued" : "OnRunThread");
+                         });
+
+// The drawer thread's queue against Pause, Stop and the delay. The commands
+// refresh nothing here, so the picture after them is what the live plot drew.
+class LiveQueueTest : public ViewThreadFixture {
+ protected:
+  void SetUp() override {
+    SetUpRuns(true);
+    SetRunHooks(LivePlotHooks(true));
+    SetPictureCopyHook(nullptr);
+    TakePictureLockWaits();
+  }
+};
+
+std::vector<uint32_t> PictureCopy() {
+  std::lock_guard<std::mutex> lock(gPictureLock);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < gPicture->Height(); ++y)
+    pixels.insert(pixels.end(), gPicture->ScanLine(y), gPicture->ScanLine(y) + gPicture->Width());
+  return pixels;
+}
+
+// The live plot of the first `steps` steps of a fresh run, each drawn on
+// the run's own thread as soon as it is done.
+std::atomic<int> gReplaySteps{0};
+int gReplayEnd = 0;
+std::vector<uint32_t> ReplayedPicture(int steps) {
+  RunHooks hooks{};
+  hooks.livePlotStart = LivePlotStart;
+  hooks.livePlotStep = [](double previousSeaLevel, int16_t previousShoreNode) {
+    LivePlotStep(previousSeaLevel, previousShoreNode);
+    if (++gReplaySteps == gReplayEnd) Stop();  // the run ends before its next step
+  };
+  SetRunHooks(hooks);
+  gReplaySteps = 0;
+  gReplayEnd = steps;
+  gDelay = 0;
+  EXPECT_EQ(PrepareTestedRun(), 1);
+  SimulateRun();
+  EXPECT_EQ(gReplaySteps.load(), steps);
+  return PictureCopy();
+}
+
+template <typename Cond>
+bool WaitUntil(Cond cond) {
+  for (int i = 0; i < 5000; ++i) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return cond();
+}
+
+// While the drawer cannot draw, the queue fills and the run waits for room
+// (counted as a wait); Pause then has every step the run did drawn, in
+// order, as if each had been drawn at once; Stop from the pause draws
+// nothing more and leaves no drawer.
+TEST_F(LiveQueueTest, FullQueueHoldsTheRunAndPauseDrawsEveryStepDone) {
+  gParams.end_of_tms = 30000 * gParams.dt;
+  ::Run();
+  ASSERT_TRUE(WaitUntil([] { return gLiveSteps.load() > 0; }));
+  std::unique_lock<std::mutex> picture(gPictureLock);
+  const int before = gLiveSteps.load();
+  ASSERT_TRUE(WaitUntil([] { return LivePlotStepsQueued() == LivePlotQueueLength(); }));
+  const int queued = gLiveSteps.load();
+  EXPECT_LE(queued, before + LivePlotQueueLength());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(gLiveSteps.load(), queued) << "the run goes on past a full queue";
+  picture.unlock();
+  Pause();
+  EXPECT_EQ(gRunState.load(), RunPaused);
+  EXPECT_EQ(LivePlotStepsQueued(), 0);
+  const int steps = gLiveSteps.load();
+  EXPECT_GT(steps, queued);
+  const std::vector<uint32_t> paused = PictureCopy();
+  const PictureLockWaits waits = TakePictureLockWaits();
+  EXPECT_GE(waits.queueCount, 1);
+  EXPECT_GE(waits.queueLongestMicros, 15000);
+
+  Stop();
+  EXPECT_EQ(LivePlotQueueLength(), 0) << "a drawer left after the run";
+  EXPECT_EQ(gLiveSteps.load(), steps);
+  EXPECT_TRUE(PictureCopy() == paused) << "drawn after Stop";
+  EXPECT_TRUE(ReplayedPicture(steps) == paused);
+}
+
+// Stop while the drawer lags: the steps done are all drawn before Stop
+// returns, and nothing after it.
+TEST_F(LiveQueueTest, StopDrawsTheStepsDoneAndNothingAfter) {
+  gParams.end_of_tms = 30000 * gParams.dt;
+  ::Run();
+  ASSERT_TRUE(WaitUntil([] { return gLiveSteps.load() > 300; }));
+  Stop();
+  const int steps = gLiveSteps.load();
+  EXPECT_EQ(LivePlotStepsQueued(), 0);
+  EXPECT_EQ(LivePlotQueueLength(), 0);
+  const std::vector<uint32_t> stopped = PictureCopy();
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(PictureCopy() == stopped) << "drawn after Stop";
+  EXPECT_TRUE(ReplayedPicture(steps) == stopped);
+}
+
+// A run that ends by itself leaves the picture of all its steps, and no
+// drawer.
+TEST_F(LiveQueueTest, EndOfRunDrawsEveryStep) {
+  gParams.end_of_tms = 150 * gParams.dt;
+  ::Run();
+  WaitForRunThread();
+  EXPECT_EQ(gRunState.load(), RunIdle);
+  EXPECT_EQ(gLiveSteps.load(), 150);
+  EXPECT_EQ(LivePlotQueueLength(), 0);
+  const std::vector<uint32_t> finished = PictureCopy();
+  // The last step ends the run: no Stop in the replay.
+  gReplaySteps = 0;
+  gReplayEnd = -1;
+  RunHooks hooks{};
+  hooks.livePlotStart = LivePlotStart;
+  hooks.livePlotStep = [](double previousSeaLevel, int16_t previousShoreNode) {
+    LivePlotStep(previousSeaLevel, previousShoreNode);
+    ++gReplaySteps;
+  };
+  SetRunHooks(hooks);
+  ASSERT_EQ(PrepareTestedRun(), 1);
+  SimulateRun();
+  EXPECT_EQ(gReplaySteps.load(), 150);
+  EXPECT_TRUE(PictureCopy() == finished);
+}
+
+// With a delay each step is drawn and shown before the run sleeps, however
+// slowly the drawer goes: no step waits in the queue when the next begins.
+std::atomic<int> gShown{0};
+std::atomic<int> gMostQueued{0};
+std::atomic<int> gUnshown{0};
+TEST_F(LiveQueueTest, DelayShowsEachStepBeforeTheSleep) {
+  gShown = gMostQueued = gUnshown = 0;
+  SetPictureCopyHook([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));  // a slow window
+    ++gShown;
+  });
+  RunHooks hooks = LivePlotHooks(true);
+  hooks.livePlotStep = [](double previousSeaLevel, int16_t previousShoreNode) {
+    gMostQueued = std::max(gMostQueued.load(), LivePlotStepsQueued());
+    // The start's picture and every step before this one are shown.
+    if (gShown.load() != gLiveSteps.load() + 1) ++gUnshown;
+    QueuedLiveStep(previousSeaLevel, previousShoreNode);
+  };
+  SetRunHooks(hooks);
+  gDelay = 1;
+  gParams.end_of_tms = 12 * gParams.dt;
+  ::Run();
+  WaitForRunThread();
+  EXPECT_EQ(gLiveSteps.load(), 12);
+  EXPECT_EQ(gMostQueued.load(), 0);
+  EXPECT_EQ(gUnshown.load(), 0);
+  EXPECT_EQ(gShown.load(), 13);
 }
 
 }  // namespace
