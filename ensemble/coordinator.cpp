@@ -149,8 +149,11 @@ void StartRowSync(RowSync& sync, int fd) {
   pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
   sync.thread = std::thread([&sync] {
     std::unique_lock<std::mutex> lock(sync.mutex);
-    while (!sync.stopChanged.wait_for(lock, std::chrono::duration<double>(kSyncInterval), [&] { return sync.stop; }))
+    while (!sync.stopChanged.wait_for(lock, std::chrono::duration<double>(kSyncInterval), [&] { return sync.stop; })) {
+      lock.unlock();  // the coordinator may say stop while the disk is busy
       SyncRows(sync);
+      lock.lock();
+    }
   });
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
