@@ -382,15 +382,21 @@ void DrawCellsOnPicture(PictureSurface& picture, DrawSurface& surface, const Geo
   if (lastSlot >= 0) surface.SelectBrush(SlotBrush(lastSlot));
 }
 
-constexpr long kParallelCells = 400000;  // below this the threads cost more than they give
+// Below these the threads cost more than they give: the Wheeler diagram's
+// upright rectangles fill faster than the sloping cells of the section,
+// which share out well from four cores on.
+constexpr long kParallelCells = 400000;
+constexpr long kParallelSlopingCells = 16000;
+constexpr unsigned kSlopingCellsCores = 4;
 
 // Every cell of rows 1 .. rows - 1, in that order. picture: gPicture when
 // surface draws into it. A render that gives way draws them in order, a
 // layer a round.
 void DrawCells(DrawSurface& surface, PictureSurface* picture, const Geometry& g, int rows,
                RenderTurns& turns) {
-  if (picture && !turns.Active() && static_cast<long>(g.Cells()) * rows >= kParallelCells &&
-      WorkerThreads() > 1) {
+  const bool sloping = gView.layout != PlotLayout::Wheeler && WorkerThreads() >= kSlopingCellsCores;
+  const long enough = sloping ? kParallelSlopingCells : kParallelCells;
+  if (picture && !turns.Active() && static_cast<long>(g.Cells()) * rows >= enough && WorkerThreads() > 1) {
     const PointI none[4] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
     if (picture->FillPolygonRows(none, 4, kWhiteBrush, 0, 0)) {
       DrawCellsOnPicture(*picture, surface, g, rows);

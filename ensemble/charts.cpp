@@ -1,5 +1,8 @@
 #include "ensemble/charts.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -240,6 +243,20 @@ void PrepareCharts(const std::vector<std::pair<int, int>>& sizes) {
   for (const Font& font : {kTitleFont, kLabelFont}) Text(*picture, 0, 0, AlignLeft | AlignTop, font, glyphs);
   picture->Flush();
   delete picture;
+  // The first PNG a process saves loads the image format plugins and binds
+  // the PNG library: done here on a small picture in a temporary file.
+  char path[] = "/tmp/tarnek-charts-XXXXXX.png";
+  const int fd = mkstemps(path, 4);
+  if (fd >= 0) {
+    close(fd);
+    if (PictureSurface* small = CreatePictureSurface(8, 8)) {
+      small->FillRect(0, 0, 8, 8, kWhiteBrush);
+      small->Flush();
+      small->SaveImage(path);
+      delete small;
+    }
+    unlink(path);
+  }
   for (const auto& [width, height] : sizes)
     if (PictureSurface* blank = CreatePictureSurface(width, height)) gBlankPictures.push_back(blank);
 }

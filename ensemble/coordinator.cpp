@@ -149,8 +149,11 @@ void StartRowSync(RowSync& sync, int fd) {
   pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
   sync.thread = std::thread([&sync] {
     std::unique_lock<std::mutex> lock(sync.mutex);
-    while (!sync.stopChanged.wait_for(lock, std::chrono::duration<double>(kSyncInterval), [&] { return sync.stop; }))
+    while (!sync.stopChanged.wait_for(lock, std::chrono::duration<double>(kSyncInterval), [&] { return sync.stop; })) {
+      lock.unlock();  // the coordinator may say stop while the disk is busy
       SyncRows(sync);
+      lock.lock();
+    }
   });
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
@@ -432,13 +435,25 @@ int ReadEarlierRows(Coordinator& c, const EnsembleOptions& options) {
 }
 
 // members.csv for this sitting's rows: its header and the earlier rows,
-// saved whole, then open for appending.
+// saved whole, then open for appending. A new file is made directly (there
+// is nothing to keep, and --resume reads a header cut short as no rows).
 int OpenMembersFile(Coordinator& c, const EnsembleOptions& options) {
   const std::string path = options.outDir + "/members.csv";
   std::string text = MembersHeader(c.plan) + "\n";
   for (const auto& [id, row] : c.rows) text += row + "\n";
-  if (!SaveTextFile(path, text)) return 0;
-  c.members = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  c.members = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (c.members >= 0) {
+    if (write(c.members, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+      Report("Cannot write " + path + ": " + std::strerror(errno));
+      close(c.members);
+      c.members = -1;
+      return 0;
+    }
+  } else {
+    if (errno != EEXIST) return Report("Cannot create " + path + ": " + std::strerror(errno));
+    if (!SaveTextFile(path, text)) return 0;
+    c.members = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  }
   if (c.members < 0) return Report("Cannot open " + path + ": " + std::strerror(errno));
   FollowMembersFile(c.finisher);
   return 1;

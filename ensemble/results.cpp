@@ -75,10 +75,15 @@ namespace {
 // status, every metric empty or a whole number. A machine that crashed
 // while rows were being appended can leave a line cut short, or zeros in
 // place of a lost block; such a row is not trusted.
+bool HasControlBytes(const std::string& line) {
+  for (char c : line)
+    if ((c >= 0 && c < 0x20) || c == 0x7f) return true;
+  return false;
+}
+
 bool IsWholeRow(const std::string& row, const std::vector<std::string>& fields, size_t columns,
                 size_t statusColumn) {
-  for (char c : row)
-    if ((c >= 0 && c < 0x20) || c == 0x7f) return false;
+  if (HasControlBytes(row)) return false;
   if (fields.size() != columns) return false;
   const std::string& status = fields[statusColumn];
   if (status != "done" && status.rfind("refused: ", 0) != 0 && status.rfind("failed: ", 0) != 0) return false;
@@ -119,8 +124,11 @@ int TakeMembersLines(MembersLines& lines, const EnsemblePlan& plan, const std::v
     const std::string row = text.substr(start, end - start);
     const int line = ++lines.line;
     if (line == 1) {
-      if (row != lines.header)
+      // A header a crash wrote over with zeros says nothing of the plan:
+      // the rows below are still checked against it.
+      if (row != lines.header && !HasControlBytes(row))
         return Refuse(lines.path + " belongs to another plan (its header differs); use another --out folder");
+      if (row != lines.header) lines.damaged = "1";
       continue;
     }
     const std::vector<std::string> fields = SplitCsvLine(row);

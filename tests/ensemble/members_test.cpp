@@ -172,6 +172,8 @@ TEST(EnsembleMembers, ResumeDropsRowsThatACrashLeftTornAndRunsTheirMembersAgain)
        whole[0] + "\n" + row(0) + row(1).substr(0, 9) + zeros + row(2).substr(6) + row(3) + row(4) + row(5),
        {1, 2}, "(line 3)"},
       {"zeros past the last row", whole[0] + "\n" + row(5) + row(0) + row(2) + zeros, {1, 3, 4}, ""},
+      {"a block of zeros over the header and the start of the first row",
+       zeros + row(0).substr(20) + row(1) + row(2), {0, 3, 4, 5}, "(line 1)"},
       {"zeros in the last metric of one row and in the status of another, line ends kept",
        whole[0] + "\n" + row(0).replace(row(0).size() - 3, 2, 2, '\0') + row(1) + row(2) +
            row(3).replace(row(3).find(",done") + 3, 2, 2, '\0') + row(4),
