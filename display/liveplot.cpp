@@ -248,7 +248,7 @@ void DrawSegment(DrawSurface& surface, int fromNode, double fromZ, int toNode, d
 
 void LivePlotStart() {
   {
-    std::lock_guard<std::mutex> guard(gPictureLock);
+    const std::unique_lock<std::mutex> guard = LockPictureForStep();
     if (!gPicture) return;
     gPicture->FillRect(0, 0, gPicture->Width(), gPicture->Height(), kWhiteBrush);
     gPicture->Flush();
@@ -257,7 +257,11 @@ void LivePlotStart() {
 }
 
 void LivePlotStep(double previousSeaLevel, int16_t previousShoreNode) {
-  if (!gPicture || !gArraysAllocated) return;
+  DrawLivePlotStep(LivePlotStepData{gTopo, gSeaLevel, previousSeaLevel, gTimePassed, gShoreNode, previousShoreNode});
+}
+
+void DrawLivePlotStep(const LivePlotStepData& step) {
+  if (!gPicture || !gArraysAllocated || !step.topo) return;
   int count = 0;
   {
     std::unique_lock<std::mutex> guard = LockPictureForStep();
@@ -272,7 +276,7 @@ void LivePlotStep(double previousSeaLevel, int16_t previousShoreNode) {
                            surface.DrawingCount() != 0 && gPrevious.drawings == surface.DrawingCount();
     UpdateViewTransform();
     char caption[64];
-    std::snprintf(caption, sizeof caption, "Time passed: %9ld ", static_cast<long>(gTimePassed));
+    std::snprintf(caption, sizeof caption, "Time passed: %9ld ", static_cast<long>(step.timePassed));
     surface.SelectFont(gFontLarge);
     surface.SetTextAlign(AlignCentre | AlignTop);
     surface.SetTextColour(MakeRgb(0, 0, 0));
@@ -287,16 +291,16 @@ void LivePlotStep(double previousSeaLevel, int16_t previousShoreNode) {
     if (curve.count > 0) {
       drawn = now < count ? now : count;
       const bool sameColumns = gPrevious.curve.count > 0 && gPrevious.columns == CurrentColumnsKey(drawn);
-      LiveCurvePointsOf(gTopo, drawn, curve, sameColumns ? gPrevious.curve.xs.get() : nullptr);
+      LiveCurvePointsOf(step.topo, drawn, curve, sameColumns ? gPrevious.curve.xs.get() : nullptr);
       DrawLiveCurve(surface, curve, drawn, continues ? &gPrevious : nullptr, captionBand);
     }
     surface.SelectPen(kWhitePen);
-    DrawSegment(surface, previousShoreNode + 1, previousSeaLevel, gView.lastNode, previousSeaLevel);
-    const PictureRect erased = LevelRect(previousShoreNode + 1, previousSeaLevel);
+    DrawSegment(surface, step.previousShoreNode + 1, step.previousSeaLevel, gView.lastNode, step.previousSeaLevel);
+    const PictureRect erased = LevelRect(step.previousShoreNode + 1, step.previousSeaLevel);
     MarkPictureDirty(erased);
     surface.SelectPen(kBlackPen);
-    DrawSegment(surface, gShoreNode + 1, gSeaLevel, gView.lastNode, gSeaLevel);
-    MarkPictureDirty(LevelRect(gShoreNode + 1, gSeaLevel));
+    DrawSegment(surface, step.shoreNode + 1, step.seaLevel, gView.lastNode, step.seaLevel);
+    MarkPictureDirty(LevelRect(step.shoreNode + 1, step.seaLevel));
     gPicture->Flush();
     // This step's curve becomes the step before; the old one is freed
     // below, after the lock.

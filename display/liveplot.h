@@ -1,7 +1,7 @@
-// The live plot of a run: after every time step the simulation thread draws
-// the time caption, the current topography and the sea-level line into
-// gPicture (holding gPictureLock) and copies it to the window. The desktop
-// program installs LivePlotStart and LivePlotStep as run hooks.
+// The live plot of a run: after every time step the time caption, the
+// current topography and the sea-level line are drawn into gPicture
+// (holding gPictureLock) and copied to the window. The desktop program
+// draws the steps on a thread of their own (display/livequeue.h).
 #pragma once
 #include <cstdint>
 
@@ -9,8 +9,18 @@
 
 // At the start of a run: gPicture filled white.
 void LivePlotStart();
+// What a live-plot step draws, as the model held it after the step.
+struct LivePlotStepData {
+  const double* topo;  // nodes 0 .. nx
+  double seaLevel, previousSeaLevel;
+  int32_t timePassed;
+  int16_t shoreNode, previousShoreNode;
+};
 // After a time step: caption, topography curve, the previous sea-level line
-// erased in white and the current one drawn black seaward of the shoreline.
+// erased in white and the current one drawn black seaward of the shoreline,
+// in the view current when it draws. LivePlotStep takes the step from the
+// model's globals.
+void DrawLivePlotStep(const LivePlotStepData& step);
 void LivePlotStep(double previousSeaLevel, int16_t previousShoreNode);
 
 // Polyline through count points, point i at (NodeToX(firstNode + i),

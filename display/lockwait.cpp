@@ -1,42 +1,27 @@
 #include "display/lockwait.h"
 
-#include <atomic>
-#include <chrono>
-
 #include "display/colours.h"
 
 namespace {
 
-std::atomic<long long> gWaits{0};
-std::atomic<long long> gLongestMicros{0};
+LockWaitRecord gPictureWaits;
+LockWaitRecord gQueueWaits;
 
 }  // namespace
 
 // The window holds the lock for one band copy at a time, tens of
-// microseconds: the step spins for it that long before it sleeps, since a
-// thread put to sleep on a loaded machine may wait milliseconds to run again.
-constexpr auto kSpin = std::chrono::microseconds(200);
-
+// microseconds, and a render gives it up within a millisecond.
 std::unique_lock<std::mutex> LockPictureForStep() {
-  std::unique_lock<std::mutex> lock(gPictureLock, std::try_to_lock);
-  if (lock.owns_lock()) return lock;
-  const auto start = std::chrono::steady_clock::now();
-  while (!lock.try_lock()) {
-    if (std::chrono::steady_clock::now() - start > kSpin) {
-      lock.lock();
-      break;
-    }
-  }
-  const long long micros =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
-          .count();
-  gWaits.fetch_add(1, std::memory_order_relaxed);
-  long long longest = gLongestMicros.load(std::memory_order_relaxed);
-  while (micros > longest && !gLongestMicros.compare_exchange_weak(longest, micros)) {
-  }
-  return lock;
+  return TakeLockForStep<std::unique_lock<std::mutex>>(gPictureLock, gPictureWaits);
+}
+
+int PictureLockWanted() { return LockWanted(gPictureWaits); }
+
+void RecordQueueWait(std::chrono::steady_clock::duration wait) {
+  NoteLockWait(gQueueWaits, std::chrono::duration_cast<std::chrono::microseconds>(wait).count());
 }
 
 PictureLockWaits TakePictureLockWaits() {
-  return PictureLockWaits{gWaits.exchange(0), gLongestMicros.exchange(0)};
+  const LockWaits picture = TakeLockWaits(gPictureWaits), queue = TakeLockWaits(gQueueWaits);
+  return PictureLockWaits{picture.count, picture.longestMicros, queue.count, queue.longestMicros};
 }

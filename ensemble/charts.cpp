@@ -1,5 +1,8 @@
 #include "ensemble/charts.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -194,13 +197,30 @@ int SaveChartSvg(const ChartJob& job) {
 
 }  // namespace
 
+namespace {
+
+std::vector<PictureSurface*> gBlankPictures;  // made ahead by PrepareCharts
+
+// A blank picture made ahead of this size, else a new one.
+PictureSurface* TakePicture(int width, int height) {
+  for (auto it = gBlankPictures.begin(); it != gBlankPictures.end(); ++it)
+    if ((*it)->Width() == width && (*it)->Height() == height) {
+      PictureSurface* picture = *it;
+      gBlankPictures.erase(it);
+      return picture;
+    }
+  return CreatePictureSurface(width, height);
+}
+
+}  // namespace
+
 int SaveCharts(const std::vector<ChartJob>& jobs) {
   // Every picture on its own thread (the raster and the SVG surface keep no
   // shared state); the PNG's compression is most of the time. The raster
   // surfaces are made here: the first one starts the GUI application,
   // which belongs to the main thread.
   std::vector<PictureSurface*> pictures;
-  for (const ChartJob& job : jobs) pictures.push_back(CreatePictureSurface(job.width, job.height));
+  for (const ChartJob& job : jobs) pictures.push_back(TakePicture(job.width, job.height));
   std::vector<int> ok(2 * jobs.size(), 0);
   std::vector<std::thread> threads;
   for (size_t i = 0; i < jobs.size(); ++i) {
@@ -212,12 +232,31 @@ int SaveCharts(const std::vector<ChartJob>& jobs) {
   return std::all_of(ok.begin(), ok.end(), [](int v) { return v == 1; });
 }
 
-void PrepareCharts() {
+void PrepareCharts(const std::vector<std::pair<int, int>>& sizes) {
   // Sets the GUI application and the font database up, and loads the
-  // charts' fonts, by drawing a little text on a small picture.
-  PictureSurface* picture = CreatePictureSurface(64, 32);
+  // charts' fonts and the glyphs of their texts, by drawing them on a
+  // picture wide enough to hold them.
+  PictureSurface* picture = CreatePictureSurface(1600, 64);
   if (!picture) return;
-  for (const Font& font : {kTitleFont, kLabelFont}) Text(*picture, 0, 0, AlignLeft | AlignTop, font, "0.5");
+  std::string glyphs;
+  for (char c = ' '; c <= '~'; ++c) glyphs += c;
+  for (const Font& font : {kTitleFont, kLabelFont}) Text(*picture, 0, 0, AlignLeft | AlignTop, font, glyphs);
   picture->Flush();
   delete picture;
+  // The first PNG a process saves loads the image format plugins and binds
+  // the PNG library: done here on a small picture in a temporary file.
+  char path[] = "/tmp/tarnek-charts-XXXXXX.png";
+  const int fd = mkstemps(path, 4);
+  if (fd >= 0) {
+    close(fd);
+    if (PictureSurface* small = CreatePictureSurface(8, 8)) {
+      small->FillRect(0, 0, 8, 8, kWhiteBrush);
+      small->Flush();
+      small->SaveImage(path);
+      delete small;
+    }
+    unlink(path);
+  }
+  for (const auto& [width, height] : sizes)
+    if (PictureSurface* blank = CreatePictureSurface(width, height)) gBlankPictures.push_back(blank);
 }

@@ -2,6 +2,7 @@
 // raster picture surface) and SVG (the SVG writer) from the same drawing.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/surface.h"
@@ -34,8 +35,9 @@ struct ChartJob {
 int SaveCharts(const std::vector<ChartJob>& jobs);
 
 // Readies the raster surface's setup and the charts' fonts ahead of the
-// first chart (tens of milliseconds).
-void PrepareCharts();
+// first chart (tens of milliseconds), and a blank picture of each size
+// (width, height) given, for SaveCharts to draw a chart of that size on.
+void PrepareCharts(const std::vector<std::pair<int, int>>& sizes = {});
 
 // Tick positions for an axis over lo .. hi: steps of 1, 2 or 5 times a
 // power of ten, about `count` of them.

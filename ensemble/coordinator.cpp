@@ -45,6 +45,7 @@
 namespace {
 
 volatile sig_atomic_t gInterrupt = 0;
+void (*gAssignmentHook)(pid_t, int64_t) = nullptr;
 constexpr const char* kWorkerLost = "worker lost";  // a slot's supervisor went away
 constexpr double kSyncInterval = 1.0;               // seconds between syncs of members.csv
 void OnInterrupt(int signal) { gInterrupt = signal; }
@@ -148,22 +149,30 @@ void StartRowSync(RowSync& sync, int fd) {
   pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
   sync.thread = std::thread([&sync] {
     std::unique_lock<std::mutex> lock(sync.mutex);
-    while (!sync.stopChanged.wait_for(lock, std::chrono::duration<double>(kSyncInterval), [&] { return sync.stop; }))
+    while (!sync.stopChanged.wait_for(lock, std::chrono::duration<double>(kSyncInterval), [&] { return sync.stop; })) {
+      lock.unlock();  // the coordinator may say stop while the disk is busy
       SyncRows(sync);
+      lock.lock();
+    }
   });
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-// Ends the thread and syncs what is left.
-void StopRowSync(RowSync& sync) {
+// Tells the thread to end; JoinRowSync waits for it.
+void EndRowSync(RowSync& sync) {
   if (!sync.thread.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(sync.mutex);
     sync.stop = true;
   }
   sync.stopChanged.notify_all();
-  sync.thread.join();
-  SyncRows(sync);
+}
+
+// Waits for the thread, then syncs what is left when finalSync is 1.
+void JoinRowSync(RowSync& sync, int finalSync) {
+  EndRowSync(sync);
+  if (sync.thread.joinable()) sync.thread.join();
+  if (finalSync) SyncRows(sync);
 }
 
 struct Coordinator {
@@ -182,36 +191,41 @@ int SendAssignment(const WorkerSlot& slot, int64_t member) {
   Message m;
   m.kind = MessageAssign;
   m.member = member;
-  return slot.rank >= 0 ? SendMpiMessage(slot.rank, m) : SendToSlot(slot, m);
+  if (slot.rank >= 0) return SendMpiMessage(slot.rank, m);
+  if (gAssignmentHook) gAssignmentHook(slot.supervisor, member);
+  return SendToSlot(slot, m);
+}
+
+// Sends member (the slot's member or its next) from the queue's front; when
+// that fails, the member goes back to the queue. A local slot whose pipe
+// failed (its processes are gone, perhaps just after its last row) takes no
+// more members: its end is read from its other pipe, and a new slot takes
+// its place there. An MPI rank that cannot be reached is dropped.
+void SendFromQueue(Coordinator& c, WorkerSlot& slot, int64_t& member) {
+  member = c.queue.front();
+  c.queue.pop_front();
+  if (SendAssignment(slot, member)) return;
+  c.queue.push_front(member);
+  member = -1;
+  if (slot.rank >= 0) {
+    slot.alive = 0;
+    return;
+  }
+  close(slot.toWorker);
+  slot.toWorker = -1;
+  slot.broken = 1;
 }
 
 // Gives a slot without a member the next one. A local slot also gets the
 // member after that into its pipe while many remain, so that its runner
 // starts it the moment it sends a row; near the end members go one at a
 // time, and a slow member holds up nobody. MPI ranks get one at a time.
-int Assign(Coordinator& c, WorkerSlot& slot) {
-  if (slot.member < 0 && !c.queue.empty()) {
-    slot.member = c.queue.front();
-    c.queue.pop_front();
-    if (!SendAssignment(slot, slot.member)) {
-      c.queue.push_front(slot.member);
-      slot.member = -1;
-      slot.alive = 0;
-      return 0;
-    }
-  }
-  if (slot.rank < 0 && slot.member >= 0 && slot.next < 0 && c.queue.size() > 2 * c.slots.size()) {
-    slot.next = c.queue.front();
-    c.queue.pop_front();
-    if (!SendAssignment(slot, slot.next)) {  // the slot is gone: neither member will run
-      c.queue.push_front(slot.next);
-      c.queue.push_front(slot.member);
-      slot.member = slot.next = -1;
-      slot.alive = 0;
-      return 0;
-    }
-  }
-  return 1;
+void Assign(Coordinator& c, WorkerSlot& slot) {
+  if (slot.broken || !slot.alive) return;
+  if (slot.member < 0 && !c.queue.empty()) SendFromQueue(c, slot, slot.member);
+  if (slot.broken || !slot.alive) return;
+  if (slot.rank < 0 && slot.member >= 0 && slot.next < 0 && c.queue.size() > 2 * c.slots.size())
+    SendFromQueue(c, slot, slot.next);
 }
 
 // The slot's member has its row: the next one in its pipe moves up.
@@ -251,6 +265,7 @@ int IsInterruptSignal(const std::string& how) {
 
 int HandleMessage(Coordinator& c, WorkerSlot& slot, const Message& m) {
   const int64_t member = slot.member;
+  slot.delivered = 1;
   // Only the member the slot runs counts: a runner that died just after
   // writing its row is reported too, after the row.
   if (member < 0 || m.member != member) return 1;
@@ -268,28 +283,37 @@ int HandleMessage(Coordinator& c, WorkerSlot& slot, const Message& m) {
       return 1;
     }
   }
-  return Assign(c, slot);
+  Assign(c, slot);
+  return 1;
 }
 
 // A local slot whose supervisor went away: its member failed, and a new
-// slot takes its place where forking is allowed.
+// slot takes its place where forking is allowed. A slot that ended by
+// itself before it ran anything (its runner could not start) is not
+// replaced: another would end the same way.
 int HandleLostSlot(Coordinator& c, WorkerSlot& slot) {
   const int64_t member = slot.member;
   if (slot.next >= 0) c.queue.push_front(slot.next);  // it never ran
   int status = 0;
-  waitpid(slot.supervisor, &status, 0);
+  while (waitpid(slot.supervisor, &status, 0) < 0 && errno == EINTR) {
+  }
   const std::string how = WIFSIGNALED(status) ? std::string(kWorkerLost) + ", " + DescribeSignal(WTERMSIG(status))
                                               : std::string(kWorkerLost);
-  StopLocalSlot(slot);
+  const int replace = member >= 0 || slot.delivered || WIFSIGNALED(status);
+  StopLocalSlot(slot);  // its pipes closed (the supervisor is reaped already)
   if (member >= 0 && !AppendRow(c, member, FailedTail(c.plan, how))) return 0;
-  if (c.remote) return 1;  // no fork after MPI_Init: the slot stays gone
+  if (c.remote || !replace) return 1;  // no fork after MPI_Init: the slot stays gone
   if (!StartLocalSlot(slot, RunPlannedMember, StartRunner)) return 0;
-  return Assign(c, slot);
+  Assign(c, slot);
+  return 1;
 }
+
+// A slot that runs a member, or whose end is awaited.
+int SlotBusy(const WorkerSlot& s) { return s.alive && (s.member >= 0 || s.broken); }
 
 int Busy(const Coordinator& c) {
   for (const WorkerSlot& s : c.slots)
-    if (s.alive && s.member >= 0) return 1;
+    if (SlotBusy(s)) return 1;
   return 0;
 }
 
@@ -299,7 +323,7 @@ int Step(Coordinator& c) {
   std::vector<pollfd> fds;
   std::vector<size_t> owner;
   for (size_t i = 0; i < c.slots.size(); ++i)
-    if (c.slots[i].alive && c.slots[i].rank < 0 && c.slots[i].member >= 0) {
+    if (c.slots[i].rank < 0 && SlotBusy(c.slots[i])) {
       fds.push_back({c.slots[i].fromWorker, POLLIN, 0});
       owner.push_back(i);
     }
@@ -368,13 +392,19 @@ void StopSlots(Coordinator& c, int kill) {
 }
 
 // The final files: members.csv sorted by member, and the sensitivities and
-// charts, which the finisher makes from the rows meanwhile.
+// charts, which the finisher makes from the rows meanwhile. The appended
+// file is not synced once more: its sorted copy replaces it, synced. The
+// runners end while the finisher works.
 int WriteFinalFiles(Coordinator& c, const std::string& outDir) {
   StartFinisherFiles(c.finisher);
+  EndRowSync(c.sync);
   std::string text = MembersHeader(c.plan) + "\n";
   for (const auto& [id, row] : c.rows) text += row + "\n";
   const int saved = SaveTextFile(outDir + "/members.csv", text);
-  return FinishFiles(c.finisher, c.plan, gSample, outDir) && saved;
+  ReleaseSlots(c, 0);
+  const int finished = FinishFiles(c.finisher, c.plan, gSample, outDir);
+  JoinRowSync(c.sync, !saved);
+  return finished && saved;
 }
 
 int MakeOutputFolder(const std::string& dir) {
@@ -389,22 +419,43 @@ int MakeOutputFolder(const std::string& dir) {
   return 1;
 }
 
-// members.csv at the start of a sitting: a fresh file with its header, or
-// for --resume the earlier rows of this plan (a cut-off last line dropped).
-int OpenMembersFile(Coordinator& c, const EnsembleOptions& options) {
+// The sitting's members: for --resume those whose rows the earlier
+// members.csv of this plan lacks (a cut-off last line dropped), else all
+// of them. Nothing is written yet.
+int ReadEarlierRows(Coordinator& c, const EnsembleOptions& options) {
   const std::string path = options.outDir + "/members.csv";
   struct stat st {};
   const int exists = stat(path.c_str(), &st) == 0;
   if (exists && !options.resume)
     return Report(path + " exists already: run with --resume to finish that ensemble, or choose another --out");
   if (!ReadMembersFile(path, c.plan, gSample, c.rows)) return 0;
-  std::string text = MembersHeader(c.plan) + "\n";
-  for (const auto& [id, row] : c.rows) text += row + "\n";
-  if (!SaveTextFile(path, text)) return 0;
-  c.members = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (c.members < 0) return Report("Cannot open " + path + ": " + std::strerror(errno));
   for (int64_t i = 0; i < c.plan.members; ++i)
     if (!c.rows.count(i)) c.queue.push_back(i);
+  return 1;
+}
+
+// members.csv for this sitting's rows: its header and the earlier rows,
+// saved whole, then open for appending. A new file is made directly (there
+// is nothing to keep, and --resume reads a header cut short as no rows).
+int OpenMembersFile(Coordinator& c, const EnsembleOptions& options) {
+  const std::string path = options.outDir + "/members.csv";
+  std::string text = MembersHeader(c.plan) + "\n";
+  for (const auto& [id, row] : c.rows) text += row + "\n";
+  c.members = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (c.members >= 0) {
+    if (write(c.members, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+      Report("Cannot write " + path + ": " + std::strerror(errno));
+      close(c.members);
+      c.members = -1;
+      return 0;
+    }
+  } else {
+    if (errno != EEXIST) return Report("Cannot create " + path + ": " + std::strerror(errno));
+    if (!SaveTextFile(path, text)) return 0;
+    c.members = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  }
+  if (c.members < 0) return Report("Cannot open " + path + ": " + std::strerror(errno));
+  FollowMembersFile(c.finisher);
   return 1;
 }
 
@@ -443,9 +494,12 @@ void StartProgress(Coordinator& c, const EnsembleOptions& options) {
 // After the last member (or an interrupt): the final files, or what the
 // user needs to know to resume.
 int FinishSitting(Coordinator& c, const EnsembleOptions& options, int interrupted) {
-  StopRowSync(c.sync);
-  close(c.members);
   c.progress.Show(1);
+  const int complete = !interrupted && static_cast<int64_t>(c.rows.size()) >= c.plan.members;
+  if (!complete) {
+    ReleaseSlots(c, interrupted);
+    JoinRowSync(c.sync, 1);
+  }
   if (interrupted) {
     std::fprintf(stderr,
                  "tarnek-ensemble: interrupted by %s; %zu of %lld members are in %s/members.csv; "
@@ -457,7 +511,8 @@ int FinishSitting(Coordinator& c, const EnsembleOptions& options, int interrupte
   if (static_cast<int64_t>(c.rows.size()) < c.plan.members)
     return Report("no worker is left; " + std::to_string(c.rows.size()) + " of " +
                   std::to_string(c.plan.members) + " members ran; run again with --resume"), 1;
-  if (!WriteFinalFiles(c, options.outDir)) return 1;
+  const int written = WriteFinalFiles(c, options.outDir);
+  if (!written) return 1;
   if (!options.quiet) {
     const double seconds = Seconds() - c.progress.start;
     std::fprintf(stderr, "tarnek-ensemble: %lld members (%lld done, %lld refused, %lld failed) in %.1f s, %.1f members/s; %s\n",
@@ -468,19 +523,14 @@ int FinishSitting(Coordinator& c, const EnsembleOptions& options, int interrupte
   return 0;
 }
 
+// The slots have their first members; members.csv is open.
 int Coordinate(Coordinator& c, const EnsembleOptions& options) {
-  for (WorkerSlot& slot : c.slots)
-    if (slot.alive && !Assign(c, slot)) {
-      CancelFinisher(c.finisher);
-      return Report("Cannot reach a worker");
-    }
   StartRowSync(c.sync, c.members);
   while (Busy(c))
     if (!Step(c)) break;
   const int interrupted = gInterrupt;
-  // The runners end while the final files are written.
-  ReleaseSlots(c, interrupted);
   const int status = FinishSitting(c, options, interrupted);
+  close(c.members);
   CancelFinisher(c.finisher);  // when the sitting did not get to the final files
   ReapSlots(c);
   return status;
@@ -492,6 +542,8 @@ int DefaultJobs() {
 }
 
 }  // namespace
+
+void SetAssignmentTestHook(void (*hook)(pid_t supervisor, int64_t member)) { gAssignmentHook = hook; }
 
 int RunEnsemble(const EnsembleOptions& options, int* argc, char*** argv) {
   gInterrupt = 0;
@@ -529,8 +581,9 @@ int RunEnsemble(const EnsembleOptions& options, int* argc, char*** argv) {
       c.slots.push_back(slot);
     }
     int status = 1;
-    if (MakeOutputFolder(options.outDir) && OpenMembersFile(c, options)) {
+    if (MakeOutputFolder(options.outDir) && ReadEarlierRows(c, options) && OpenMembersFile(c, options)) {
       StartProgress(c, options);
+      for (WorkerSlot& slot : c.slots) Assign(c, slot);
       status = Coordinate(c, options);
     }
     else StopSlots(c, 1), CancelFinisher(c.finisher);
@@ -540,21 +593,26 @@ int RunEnsemble(const EnsembleOptions& options, int* argc, char*** argv) {
     return status;
   }
 
-  if (!MakeOutputFolder(options.outDir) || !OpenMembersFile(c, options)) return 1;
-  StartFinisher(c.finisher, plan, gSample, options.outDir);
+  if (!MakeOutputFolder(options.outDir) || !ReadEarlierRows(c, options)) return 1;
   StartProgress(c, options);
   int64_t jobs = options.jobs ? options.jobs : DefaultJobs();
   if (jobs > static_cast<int64_t>(c.queue.size())) jobs = static_cast<int64_t>(c.queue.size());
   c.slots.resize(static_cast<size_t>(jobs));
   // Each slot gets its members as soon as it is forked: the first runners
-  // are at work while the others start.
-  for (WorkerSlot& slot : c.slots)
-    if (!StartLocalSlot(slot, RunPlannedMember, StartRunner) || !Assign(c, slot)) {
-      if (slot.alive && slot.supervisor >= 0) Report("Cannot reach a worker");
+  // are at work while the others start, the finisher is forked and
+  // members.csv is saved (its rows are read only after that).
+  for (WorkerSlot& slot : c.slots) {
+    if (!StartLocalSlot(slot, RunPlannedMember, StartRunner)) {
       StopSlots(c, 1);
-      CancelFinisher(c.finisher);
-      close(c.members);
       return 1;
     }
+    Assign(c, slot);
+  }
+  StartFinisher(c.finisher, plan, gSample, options.outDir);
+  if (!OpenMembersFile(c, options)) {
+    StopSlots(c, 1);
+    CancelFinisher(c.finisher);
+    return 1;
+  }
   return Coordinate(c, options);
 }

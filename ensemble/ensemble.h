@@ -1,6 +1,9 @@
 // tarnek-ensemble: many runs of the model over a plan of varied parameters,
 // on this machine's cores or on the ranks of an MPI job.
 #pragma once
+#include <sys/types.h>
+
+#include <cstdint>
 #include <string>
 
 struct EnsembleOptions {
@@ -20,6 +23,11 @@ const char* EnsembleUsage();
 // run (refused and failed members included), 1 when the plan or an output
 // failed, 128 + signal when interrupted.
 int RunEnsemble(const EnsembleOptions& options, int* argc, char*** argv);
+
+// Test hook: called in the coordinator before member is sent to the local
+// slot whose supervisor is given (to end the slot just then, say); nullptr
+// for none.
+void SetAssignmentTestHook(void (*hook)(pid_t supervisor, int64_t member));
 
 // The program's main.
 int EnsembleMain(int argc, char** argv);

@@ -12,13 +12,16 @@
 
 struct Finisher {
   pid_t pid = -1;  // -1: none (the coordinator then writes the files itself)
-  int go = -1;     // write end of its pipe: one byte starts it, the end cancels it
+  int go = -1;     // write end of its pipe: a byte to follow members.csv, one to start; the end cancels it
 };
 
 // Forks the finisher for the plan's sample and output folder. Without one
 // (fork failed) the files are still written, by the coordinator.
 void StartFinisher(Finisher& finisher, const EnsemblePlan& plan,
                    const std::vector<std::vector<double>>& sample, const std::string& outDir);
+// members.csv is open for appending: the finisher reads its rows as they
+// come, so that at the end only the last ones are left to read.
+void FollowMembersFile(Finisher& finisher);
 // Starts the finisher on the rows of outDir/members.csv (each row there is
 // whole: the file may be replaced by its sorted copy meanwhile, and either
 // holds the same rows). 1 when it runs; 0 when there is none.

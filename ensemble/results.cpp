@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr int kChartWidth = 1000, kScatterHeight = 700;  // pixels
+
 int Refuse(const std::string& text) {
   ShowMessageBox(nullptr, text.c_str(), "tarnek-ensemble", MbOk | MbIconError);
   return 0;
@@ -73,10 +75,15 @@ namespace {
 // status, every metric empty or a whole number. A machine that crashed
 // while rows were being appended can leave a line cut short, or zeros in
 // place of a lost block; such a row is not trusted.
+bool HasControlBytes(const std::string& line) {
+  for (char c : line)
+    if ((c >= 0 && c < 0x20) || c == 0x7f) return true;
+  return false;
+}
+
 bool IsWholeRow(const std::string& row, const std::vector<std::string>& fields, size_t columns,
                 size_t statusColumn) {
-  for (char c : row)
-    if ((c >= 0 && c < 0x20) || c == 0x7f) return false;
+  if (HasControlBytes(row)) return false;
   if (fields.size() != columns) return false;
   const std::string& status = fields[statusColumn];
   if (status != "done" && status.rfind("refused: ", 0) != 0 && status.rfind("failed: ", 0) != 0) return false;
@@ -99,6 +106,58 @@ bool IsMemberId(const std::string& field, long long* id) {
 
 }  // namespace
 
+void StartMembersLines(MembersLines& lines, const EnsemblePlan& plan, const std::string& path) {
+  lines = MembersLines{};
+  lines.path = path;
+  lines.header = MembersHeader(plan);
+  lines.columns = SplitCsvLine(lines.header).size();
+  lines.statusColumn = 1 + plan.parameters.size();
+}
+
+int TakeMembersLines(MembersLines& lines, const EnsemblePlan& plan, const std::vector<std::vector<double>>& sample,
+                     const char* data, size_t size, std::map<int64_t, std::string>& rows,
+                     std::vector<int64_t>* added) {
+  lines.pending.append(data, size);
+  const std::string& text = lines.pending;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string row = text.substr(start, end - start);
+    const int line = ++lines.line;
+    if (line == 1) {
+      // A header a crash wrote over with zeros says nothing of the plan:
+      // the rows below are still checked against it.
+      if (row != lines.header && !HasControlBytes(row))
+        return Refuse(lines.path + " belongs to another plan (its header differs); use another --out folder");
+      if (row != lines.header) lines.damaged = "1";
+      continue;
+    }
+    const std::vector<std::string> fields = SplitCsvLine(row);
+    long long id = -1;
+    if (!IsWholeRow(row, fields, lines.columns, lines.statusColumn) || !IsMemberId(fields[0], &id)) {
+      lines.damaged += (lines.damaged.empty() ? "" : ", ") + std::to_string(line);
+      continue;
+    }
+    if (id >= plan.members)
+      return Refuse(lines.path + ", line " + std::to_string(line) + ": not a member row of this plan");
+    const std::string head = MemberRowHead(plan, id, sample[static_cast<size_t>(id)]) + ",";
+    if (row.compare(0, head.size(), head) != 0)
+      return Refuse(lines.path + ", line " + std::to_string(line) +
+                    ": the member's values differ from this plan's (another seed or range?)");
+    if (rows.emplace(id, row).second && added) added->push_back(id);
+  }
+  lines.pending.erase(0, start);  // a line not ended yet waits for its end
+  return 1;
+}
+
+void ReportDamagedLines(const MembersLines& lines) {
+  if (lines.damaged.empty()) return;
+  const std::string& damaged = lines.damaged;
+  const std::string note = lines.path + ": damaged rows left out (line" +
+                           (damaged.find(',') != std::string::npos ? "s " : " ") + damaged +
+                           "); their members run again";
+  ShowMessageBox(nullptr, note.c_str(), "tarnek-ensemble", MbOk | MbIconWarning);
+}
+
 int ReadMembersFile(const std::string& path, const EnsemblePlan& plan,
                     const std::vector<std::vector<double>>& sample, std::map<int64_t, std::string>& rows) {
   rows.clear();
@@ -109,42 +168,11 @@ int ReadMembersFile(const std::string& path, const EnsemblePlan& plan,
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
   std::fclose(file);
-  const std::string header = MembersHeader(plan);
-  const size_t columns = SplitCsvLine(header).size();
-  const size_t statusColumn = 1 + plan.parameters.size();
-  std::string damaged;
-  size_t start = 0;
-  int line = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    if (end == std::string::npos) break;  // cut off by a kill: run that member again
-    const std::string row = text.substr(start, end - start);
-    start = end + 1;
-    ++line;
-    if (line == 1) {
-      if (row != header)
-        return Refuse(path + " belongs to another plan (its header differs); use another --out folder");
-      continue;
-    }
-    const std::vector<std::string> fields = SplitCsvLine(row);
-    long long id = -1;
-    if (!IsWholeRow(row, fields, columns, statusColumn) || !IsMemberId(fields[0], &id)) {
-      damaged += (damaged.empty() ? "" : ", ") + std::to_string(line);
-      continue;
-    }
-    if (id >= plan.members)
-      return Refuse(path + ", line " + std::to_string(line) + ": not a member row of this plan");
-    const std::string head = MemberRowHead(plan, id, sample[static_cast<size_t>(id)]) + ",";
-    if (row.compare(0, head.size(), head) != 0)
-      return Refuse(path + ", line " + std::to_string(line) +
-                    ": the member's values differ from this plan's (another seed or range?)");
-    rows.emplace(id, row);
-  }
-  if (!damaged.empty()) {
-    const std::string note = path + ": damaged rows left out (line" + (damaged.find(',') != std::string::npos ? "s " : " ") +
-                             damaged + "); their members run again";
-    ShowMessageBox(nullptr, note.c_str(), "tarnek-ensemble", MbOk | MbIconWarning);
-  }
+  // A last line without its end was cut off by a kill: its member runs again.
+  MembersLines lines;
+  StartMembersLines(lines, plan, path);
+  if (!TakeMembersLines(lines, plan, sample, text.data(), text.size(), rows, nullptr)) return 0;
+  ReportDamagedLines(lines);
   return 1;
 }
 
@@ -190,21 +218,32 @@ double SpearmanCorrelation(const std::vector<double>& x, const std::vector<doubl
   return sab / std::sqrt(saa * sbb);
 }
 
-DoneMembers CollectDoneMembers(const EnsemblePlan& plan, const std::map<int64_t, std::string>& rows,
-                               const std::vector<std::vector<double>>& sample) {
-  DoneMembers done;
+int DoneRowMetrics(const EnsemblePlan& plan, const std::string& row, std::vector<double>& metrics) {
   const size_t p = plan.parameters.size();
-  for (const auto& [id, row] : rows) {
-    const std::vector<std::string> f = SplitCsvLine(row);
-    if (f.size() < 2 + p || f[1 + p] != "done") continue;
-    std::vector<double> metrics;
-    const std::vector<double>& values = sample[static_cast<size_t>(id)];
-    for (size_t k = 2 + p; k < f.size(); ++k)
-      metrics.push_back(f[k].empty() ? NAN : std::strtod(f[k].c_str(), nullptr));
-    done.values.push_back(values);
-    done.metrics.push_back(metrics);
+  const std::vector<std::string> f = SplitCsvLine(row);
+  metrics.clear();
+  if (f.size() < 2 + p || f[1 + p] != "done") return 0;
+  for (size_t k = 2 + p; k < f.size(); ++k) metrics.push_back(f[k].empty() ? NAN : std::strtod(f[k].c_str(), nullptr));
+  return 1;
+}
+
+DoneMembers DoneMembersOf(const std::map<int64_t, std::vector<double>>& metrics,
+                          const std::vector<std::vector<double>>& sample) {
+  DoneMembers done;
+  for (const auto& [id, m] : metrics) {
+    done.values.push_back(sample[static_cast<size_t>(id)]);
+    done.metrics.push_back(m);
   }
   return done;
+}
+
+DoneMembers CollectDoneMembers(const EnsemblePlan& plan, const std::map<int64_t, std::string>& rows,
+                               const std::vector<std::vector<double>>& sample) {
+  std::map<int64_t, std::vector<double>> metrics;
+  std::vector<double> m;
+  for (const auto& [id, row] : rows)
+    if (DoneRowMetrics(plan, row, m)) metrics.emplace(id, m);
+  return DoneMembersOf(metrics, sample);
 }
 
 std::vector<std::vector<double>> SensitivityTable(const EnsemblePlan& plan, const DoneMembers& done) {
@@ -262,9 +301,7 @@ void DrawScatter(DrawSurface& s, void* c) {
 
 }  // namespace
 
-int WriteSummaryFiles(const EnsemblePlan& plan, const std::map<int64_t, std::string>& rows,
-                      const std::vector<std::vector<double>>& sample, const std::string& outDir) {
-  const DoneMembers done = CollectDoneMembers(plan, rows, sample);
+int WriteSummaryFiles(const EnsemblePlan& plan, const DoneMembers& done, const std::string& outDir) {
   const auto table = SensitivityTable(plan, done);
   // The table's file is synced to disk while the charts are drawn.
   int saved = 0;
@@ -279,7 +316,7 @@ int WriteEnsembleCharts(const EnsemblePlan& plan, const DoneMembers& done,
   const int metric = FindMetric(plan.metric, plan.flow);
   const std::string metricTitle = MetricTitle(metric);
   TornadoContext tornado;
-  tornado.width = 1000;
+  tornado.width = kChartWidth;
   tornado.height = TornadoHeight(static_cast<int>(plan.parameters.size()));
   tornado.title = "Sensitivity of " + metricTitle + ", " + std::to_string(done.values.size()) + " members";
   size_t strongest = 0;
@@ -291,8 +328,8 @@ int WriteEnsembleCharts(const EnsemblePlan& plan, const DoneMembers& done,
   }
 
   ScatterContext scatter;
-  scatter.width = 1000;
-  scatter.height = 700;
+  scatter.width = kChartWidth;
+  scatter.height = kScatterHeight;
   scatter.xTitle = ParameterLabel(plan.parameters[strongest]);
   scatter.yTitle = metricTitle;
   for (size_t i = 0; i < done.values.size(); ++i) {
@@ -308,4 +345,8 @@ int WriteEnsembleCharts(const EnsemblePlan& plan, const DoneMembers& done,
                   " (Spearman " + rho + ")";
   return SaveCharts({{outDir + "/tornado", tornado.width, tornado.height, DrawTornado, &tornado},
                      {outDir + "/scatter", scatter.width, scatter.height, DrawScatter, &scatter}});
+}
+
+void PrepareEnsembleCharts(const EnsemblePlan& plan) {
+  PrepareCharts({{kChartWidth, TornadoHeight(static_cast<int>(plan.parameters.size()))}, {kChartWidth, kScatterHeight}});
 }

@@ -36,6 +36,8 @@ struct WorkerSlot {
   int64_t member = -1;   // the member it runs, -1 when idle
   int64_t next = -1;     // a local slot's next member, already in its pipe; -1 for none
   int alive = 0;
+  int broken = 0;        // a local slot whose pipe to its runner failed: no more members, its end awaited
+  int delivered = 0;     // 1 once a message came from it
 };
 
 // What a runner does with a member: the row tail (RunMember).

@@ -82,15 +82,29 @@ ScreenRect ClipToScreen(ScreenRect rect) {
   return rect;
 }
 
-// The window's own rendering: it shows gPicture from its client area's top
-// left corner, so the client area of width x height is that part of it.
-uint8_t* CaptureFromPicture(int width, int height) {
+// One axis of the part of the picture a client area shows: from `first`,
+// `length` pixels, for a client of `client` pixels showing the picture's
+// first pixel at `origin` (negative when scrolled).
+void VisibleSpan(int origin, int client, int picture, int* first, int* length) {
+  *first = origin < 0 ? -origin : 0;
+  const int start = origin > 0 ? origin : 0;  // where the picture begins in the client
+  const int shown = client - start, left = picture - *first;
+  *length = shown < left ? shown : left;
+}
+
+// The window's own rendering: the part of gPicture the client area of
+// width x height shows, from where the window (scrolled or not) shows the
+// picture's corner.
+uint8_t* CaptureFromPicture(WindowHandle window, int width, int height) {
   if (!gPicture) return nullptr;
+  int originX = 0, originY = 0;
+  WindowPictureOrigin(window, &originX, &originY);
   std::lock_guard<std::mutex> hold(gPictureLock);
   gPicture->Flush();
-  if (width > gPicture->Width()) width = gPicture->Width();
-  if (height > gPicture->Height()) height = gPicture->Height();
-  return DibFromPicture(*gPicture, 0, 0, width, height);
+  int left = 0, top = 0;
+  VisibleSpan(originX, width, gPicture->Width(), &left, &width);
+  VisibleSpan(originY, height, gPicture->Height(), &top, &height);
+  return DibFromPicture(*gPicture, left, top, width, height);
 }
 
 }  // namespace
@@ -168,14 +182,14 @@ uint8_t* CaptureClientArea(WindowHandle window) {
   ScreenRect client{};
   if (!WindowClientRect(window, &client)) {
     // No screen to ask: the window shows the whole picture.
-    return gPicture ? CaptureFromPicture(gPicture->Width(), gPicture->Height()) : nullptr;
+    return gPicture ? CaptureFromPicture(nullptr, gPicture->Width(), gPicture->Height()) : nullptr;
   }
   int width = client.right - client.left, height = client.bottom - client.top;
   if (width <= 0 || height <= 0) return nullptr;
   ScreenRect visible = ClipToScreen(client);
   if (visible.right <= visible.left || visible.bottom <= visible.top) return nullptr;
   ScreenBitmap* bitmap = CaptureScreenRect(window, client);
-  if (!bitmap) return CaptureFromPicture(width, height);  // the screen cannot be read
+  if (!bitmap) return CaptureFromPicture(window, width, height);  // the screen cannot be read
   LogicalPalette* palette = MakeSystemPalette();
   uint8_t* dib = BitmapToDib(bitmap, palette);
   DeleteScreenBitmap(bitmap);

@@ -5,7 +5,8 @@
 // on a true-colour display; 1, 4 or 8 bits with the hardware palette as the
 // colour table on a palette display. When the screen cannot be read (no
 // screen services, the offscreen platform, a grab that returns nothing) the
-// capture takes the window's own rendering: its client area of gPicture.
+// capture takes the window's own rendering: the part of gPicture its client
+// area shows, however far the window is scrolled.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,12 @@
 // writes, exclusive for a reader on another thread), never after; neither is
 // taken while gControlMutex (below: where the commands and the run meet) is
 // held, except by Pause, which takes gModelLock once every worker is held.
-// None is held at a safe point or while a hook runs.
+// None is held at a safe point or while a hook runs. The live-plot drawer
+// a run may have (the livePlotDrain and livePlotEnd hooks wait for it)
+// takes gPictureLock alone and waits for no other thread. The run and the
+// drawer take the two through LockModelForStep and LockPictureForStep,
+// which announce their waits: a render during a run gives both up within a
+// millisecond of one (display/giveway.h).
 //
 // Safe points: the thread is held (Pause) or ended (Stop) only at the start
 // of a time step (and after the last one), during its delay sleep, before
@@ -35,6 +40,7 @@
 #include "model/parallel.h"
 #include "model/parameters.h"
 #include "model/state.h"
+#include "model/steplock.h"
 #include "model/steprecord.h"
 #include "model/timestep.h"
 #include "platform/msgbox.h"
@@ -82,8 +88,7 @@ int SafePoint() {
 
 // The optional delay after a step; a delay of 0 or below does not sleep.
 // Pause and Stop end the sleep at once.
-int SleepDelay() {
-  const int16_t delay = gDelay.load();
+int SleepDelay(int16_t delay) {
   if (delay <= 0) return 1;
   std::unique_lock<std::mutex> lock(gControlMutex);
   gControlChanged.wait_for(lock, std::chrono::milliseconds(delay),
@@ -124,7 +129,7 @@ int WorkOnBlocks(int blocks, unsigned threads, const std::function<void(int)>& d
       if (!SafePoint()) return;
       const int block = next++;
       if (block >= blocks) return;
-      std::shared_lock<std::shared_mutex> model(gModelLock);
+      const std::shared_lock<std::shared_mutex> model = LockModelForStep();
       doBlock(block);
     }
   };
@@ -214,10 +219,11 @@ int32_t TimeValue(int64_t t) {
 // before the end of run or any return from the run.
 class BackgroundPopulate {
  public:
-  BackgroundPopulate() {
+  // keepFree cores are left to the time loop (and the live plot's drawer).
+  explicit BackgroundPopulate(unsigned keepFree) {
     if (ModelArraysPaged() && WorkerThreads() > 1) {
       try {
-        thread_ = std::thread([] { PopulateModelArrays(1); });
+        thread_ = std::thread([keepFree] { PopulateModelArrays(keepFree); });
         return;
       } catch (...) {  // no thread to be had: on this one
       }
@@ -237,7 +243,8 @@ void RunBody() {
   const ModelParameters& p = gParams;
   CallHook(gHooks.livePlotStart);
   ComputeTransportLengths();
-  BackgroundPopulate populate;
+  // A live plot that ends its drawer has one: it needs a core of its own.
+  BackgroundPopulate populate(gHooks.livePlotEnd ? 2u : 1u);
 
   int64_t t = p.dt;
   SetTimePassed(TimeValue(t));
@@ -247,27 +254,32 @@ void RunBody() {
   while (t <= p.end_of_tms) {
     if (!SafePoint()) return;
     {
-      std::shared_lock<std::shared_mutex> model(gModelLock);
+      const std::shared_lock<std::shared_mutex> model = LockModelForStep();
       AdvanceTimeStep(j);
       RecordStep(j);
     }
     if (gHooks.livePlotStep) gHooks.livePlotStep(previousSeaLevel, previousShoreNode);
+    // With a delay the step is on the screen before the sleep begins.
+    const int16_t delay = gDelay.load();
+    if (delay != 0) CallHook(gHooks.livePlotDrain);
     previousSeaLevel = gSeaLevel;
     previousShoreNode = gShoreNode;
     t += p.dt;
     SetTimePassed(TimeValue(t));
     j = static_cast<int16_t>(j + 1);
-    if (!SleepDelay()) return;
+    if (!SleepDelay(delay)) return;
   }
   // Where the next step would start: without a delay there is no sleep to
   // end in, and a Stop during the last step must not reach the end of run.
   if (!SafePoint()) return;
+  // Every step is drawn before the end of run.
+  CallHook(gHooks.livePlotEnd);
 
   SetTimePassed(TimeValue(t - p.dt));
   CallHook(gHooks.setWaitCursor);
   populate.Finish();
   {
-    std::shared_lock<std::shared_mutex> model(gModelLock);
+    const std::shared_lock<std::shared_mutex> model = LockModelForStep();
     BuildFrames();
   }
   if (!ComputeSectionProperties()) return;
@@ -297,6 +309,7 @@ void SimulationThread() {
     gRunThreadId = std::this_thread::get_id();
   }
   RunBody();
+  CallHook(gHooks.livePlotEnd);  // a stopped run's steps drawn before Stop returns
   EndRun();
 }
 
@@ -365,6 +378,7 @@ void SimulateRun() {
     gRunThreadId = std::this_thread::get_id();
   }
   RunBody();
+  CallHook(gHooks.livePlotEnd);
   EndRun();
 }
 
@@ -421,6 +435,8 @@ void Pause() {
       BuildFrames();
     }
   }
+  // The run is held: every step it did is drawn before the refresh.
+  CallHook(gHooks.livePlotDrain);
   CallHook(gHooks.updateRunMenu);
   CallHook(gHooks.refreshPicture);
 }
@@ -453,7 +469,8 @@ void Stop() {
     fromRunThread = OnRunThread();
     if (!fromRunThread) gControlChanged.wait(lock, [] { return !gRunActive; });
   }
-  if (!fromRunThread) WaitForRunThread();
+  if (!fromRunThread) WaitForRunThread();  // its steps are drawn as it ends
+  else CallHook(gHooks.livePlotDrain);
   CallHook(gHooks.updateRunMenu);
   CallHook(gHooks.refreshPicture);
 }

@@ -18,14 +18,16 @@ extern std::atomic<int16_t> gDelay;     // ms slept after each step; 0 no sleep;
 // needs): the run ends at its next safe point, as after Stop.
 extern std::atomic<int32_t> gStopSignal;
 
-// The run-thread hooks (livePlotStart, livePlotStep, setWaitCursor,
-// runFinished) run on the simulation thread and must not wait for the
-// user-interface thread: Pause and Stop wait for the simulation thread there.
+// The run-thread hooks (livePlotStart, livePlotStep, livePlotEnd,
+// setWaitCursor, runFinished) run on the simulation thread and must not
+// wait for the user-interface thread: Pause and Stop wait for the
+// simulation thread there.
 struct RunHooks {
   // At the start of the thread: the live plot starts on an empty picture.
   void (*livePlotStart)();
-  // After each time step: draw the live plot; previous sea level and
-  // shoreline node are those of the step before.
+  // After each time step: draw the live plot, or queue it for a drawer
+  // thread; previous sea level and shoreline node are those of the step
+  // before.
   void (*livePlotStep)(double previousSeaLevel, int16_t previousShoreNode);
   // Show the wait cursor at the end of the run.
   void (*setWaitCursor)();
@@ -38,6 +40,13 @@ struct RunHooks {
   // final refresh to the user-interface thread; they follow the change to
   // idle.
   void (*runFinished)();
+  // Return once every step handed to livePlotStep is drawn and shown: after
+  // a step that a delay follows, in Pause before the refresh, and in Stop
+  // from a hook on the run thread. Called on any thread.
+  void (*livePlotDrain)();
+  // Drain and end the drawer: after the last step, before the end of run,
+  // and before the run thread turns idle or ends (simulation thread).
+  void (*livePlotEnd)();
 };
 
 // Installs the hooks; members left nullptr do nothing.

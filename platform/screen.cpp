@@ -7,8 +7,12 @@ int NoScreenSize(int*, int*) { return 0; }
 int TrueColourDisplay() { return 24; }
 int NoPalette(Colour*, int) { return 0; }
 int NoPixels(WindowHandle, int, int, int, int, uint32_t*) { return 0; }
+int NoOrigin(WindowHandle, int* x, int* y) {
+  *x = *y = 0;
+  return 0;
+}
 
-ScreenServices gScreen{NoClientRect, NoScreenSize, TrueColourDisplay, NoPalette, NoPixels};
+ScreenServices gScreen{NoClientRect, NoScreenSize, TrueColourDisplay, NoPalette, NoPixels, NoOrigin};
 
 }  // namespace
 
@@ -19,6 +23,7 @@ void SetScreenServices(const ScreenServices& services) {
       services.displayBitsPerPixel ? services.displayBitsPerPixel : TrueColourDisplay;
   gScreen.displayPalette = services.displayPalette ? services.displayPalette : NoPalette;
   gScreen.capturePixels = services.capturePixels ? services.capturePixels : NoPixels;
+  gScreen.pictureOrigin = services.pictureOrigin ? services.pictureOrigin : NoOrigin;
 }
 
 int WindowClientRect(WindowHandle window, ScreenRect* rect) {
@@ -32,4 +37,8 @@ int DisplayPalette(Colour* entries, int maxEntries) {
 int CaptureWindowPixels(WindowHandle window, int x, int y, int width, int height,
                         uint32_t* pixels) {
   return gScreen.capturePixels(window, x, y, width, height, pixels);
+}
+int WindowPictureOrigin(WindowHandle window, int* x, int* y) {
+  *x = *y = 0;
+  return gScreen.pictureOrigin(window, x, y);
 }

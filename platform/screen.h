@@ -30,6 +30,9 @@ struct ScreenServices {
   // 0 when the screen cannot be read.
   int (*capturePixels)(WindowHandle window, int x, int y, int width, int height,
                        uint32_t* pixels);
+  // Where the client area shows the picture's top left corner, in client
+  // coordinates: (0, 0) unscrolled, negative when scrolled. 1 when known.
+  int (*pictureOrigin)(WindowHandle window, int* x, int* y);
 };
 
 // Installs the services; members left nullptr keep the defaults.
@@ -41,3 +44,5 @@ int DisplayBitsPerPixel();
 int DisplayPalette(Colour* entries, int maxEntries);
 int CaptureWindowPixels(WindowHandle window, int x, int y, int width, int height,
                         uint32_t* pixels);
+// (0, 0) (and 0) when the services do not know it.
+int WindowPictureOrigin(WindowHandle window, int* x, int* y);

@@ -1,13 +1,13 @@
 // What a run needs from the window. The live plot draws into gPicture on
-// the simulation thread under gPictureLock (display); everything that
+// a drawer thread of its own under gPictureLock (display); everything that
 // touches widgets — the repaint after each step, the wait cursor, the menu
 // update and the final refresh at the end of a run — is queued to the
-// user-interface thread, so the simulation thread never waits for it and
-// never holds the picture lock while the window paints.
+// user-interface thread, so neither thread waits for it and neither holds
+// the picture lock while the window paints.
 #include <QCoreApplication>
 #include <QThread>
 
-#include "display/liveplot.h"
+#include "display/livequeue.h"
 #include "display/render.h"
 #include "display/view.h"
 #include "model/runcontrol.h"
@@ -66,8 +66,10 @@ void RunFinished() {
 
 void InstallShellHooks() {
   RunHooks hooks{};
-  hooks.livePlotStart = LivePlotStart;
-  hooks.livePlotStep = LivePlotStep;
+  hooks.livePlotStart = StartLivePlotDrawer;
+  hooks.livePlotStep = QueueLivePlotStep;
+  hooks.livePlotDrain = DrainLivePlot;
+  hooks.livePlotEnd = EndLivePlotDrawer;
   hooks.setWaitCursor = WaitCursor;
   hooks.updateRunMenu = UpdateRunMenu;
   hooks.refreshPicture = RefreshPicture;

@@ -26,8 +26,9 @@ void NoteRunCommand() {
   gAwaitingPaint = 0;
 }
 
-// Debug builds always report the simulation thread's waits for the
-// picture lock; a wait past a millisecond holds up a step.
+// Debug builds always report the live plot's waits for the picture lock
+// and the simulation thread's waits for room in the live plot's queue; a
+// wait past a millisecond holds up the run.
 void NoteRunRefreshed() {
   const PictureLockWaits waits = TakePictureLockWaits();
 #ifdef NDEBUG
@@ -36,8 +37,10 @@ void NoteRunRefreshed() {
   const int report = 1;
 #endif
   if (report)
-    std::fprintf(stderr, "tarnek: picture lock: %lld waits of the simulation thread, longest %lld us\n",
-                 waits.count, waits.longestMicros);
+    std::fprintf(stderr,
+                 "tarnek: picture lock: %lld waits of the live plot, longest %lld us; "
+                 "live-plot queue full: %lld waits of the simulation thread, longest %lld us\n",
+                 waits.count, waits.longestMicros, waits.queueCount, waits.queueLongestMicros);
   if (TimingEnabled()) gAwaitingPaint = 1;
 }
 

@@ -34,6 +34,7 @@
 
 #include "platform/picture.h"
 #include "platform/qt/picture_qt.h"
+#include "platform/qt/textcells.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ void EnsureGuiApplication() {
     new QGuiApplication(argc, argv);  // lives until the process ends
   });
 }
+
+std::atomic<uint64_t> gComposedTexts{0};  // ComposedTextCount
 
 uint32_t ToArgb(Colour c) {
   return 0xff000000u | (static_cast<uint32_t>(RedOf(c)) << 16) |
@@ -192,25 +195,49 @@ class QtPictureSurface final : public KeptSelection<PictureSurface> {
   void TextOut(int x, int y, const char* text) override {
     ++drawings_;
     if (!text) return;
+    if (ComposedTextOut(x, y, text)) return;
     QPainter& p = Painter();
     const QString s = QString::fromLatin1(text);
     TextMetrics& metrics = CurrentTextMetrics(p);
     const int width = metrics.Advance(p, text, s);
     const int height = metrics.ascent + metrics.descent;
-    int left = x;
-    if ((align_ & AlignCentre) == AlignCentre)
-      left = x - width / 2;
-    else if (align_ & AlignRight)
-      left = x - width;
-    int top = y;
-    if ((align_ & AlignBaseline) == AlignBaseline)
-      top = y - metrics.ascent;
-    else if (align_ & AlignBottom)
-      top = y - height;
+    const PointI box = TextBoxAt(x, y, width, metrics.ascent, height);
+    const int left = box.x, top = box.y;
     if (opaque_) p.fillRect(QRect(left, top, width, height), ToQColor(background_));
     p.setPen(ToQColor(textColour_));
     p.drawText(QPoint(left, top + metrics.ascent), s);
     painterPenValid_ = false;
+  }
+
+  // The top left of the box of a text at (x, y) by the text alignment.
+  PointI TextBoxAt(int x, int y, int width, int ascent, int height) const {
+    PointI box{x, y};
+    if ((align_ & AlignCentre) == AlignCentre)
+      box.x = x - width / 2;
+    else if (align_ & AlignRight)
+      box.x = x - width;
+    if ((align_ & AlignBaseline) == AlignBaseline)
+      box.y = y - ascent;
+    else if (align_ & AlignBottom)
+      box.y = y - height;
+    return box;
+  }
+
+  // An opaque text ending in a number, composed without QPainter when
+  // that draws exactly what Qt would (platform/qt/textcells.h); once the
+  // font has been drawn in through Qt, which gives its metrics.
+  int ComposedTextOut(int x, int y, const char* text) {
+    if (!opaque_ || !text_ || referenceFill_) return 0;
+    const QRgb ink = ToArgb(textColour_), paper = ToArgb(background_);
+    std::unique_ptr<TextCells>& cells = text_->cells;
+    if (!cells || !cells->Colours(ink, paper))
+      cells = std::make_unique<TextCells>(text_->font, text_->ascent, text_->descent, ink, paper);
+    int width = 0;
+    if (!cells->Compose(text, &width)) return 0;
+    const PointI box = TextBoxAt(x, y, width, text_->ascent, text_->ascent + text_->descent);
+    cells->Draw(bits_, bytesPerLine_, width_, height_, box.x, box.y);
+    gComposedTexts.fetch_add(1, std::memory_order_relaxed);
+    return 1;
   }
 
   int TextHeight() override {
@@ -661,6 +688,7 @@ class QtPictureSurface final : public KeptSelection<PictureSurface> {
     QFont font;
     int ascent = 0, descent = 0;
     std::unordered_map<std::string, int> advances;
+    std::unique_ptr<TextCells> cells;  // of opaque texts ending in a number
     int Advance(QPainter& p, const char* text, const QString& s) {
       auto found = advances.find(text);
       if (found != advances.end()) return found->second;
@@ -749,3 +777,5 @@ PictureSurface* CreateQtPictureSurfaceWithReferenceFill(int width, int height) {
   EnsureGuiApplication();
   return new QtPictureSurface(width, height, true);
 }
+
+uint64_t ComposedTextCount() { return gComposedTexts.load(std::memory_order_relaxed); }

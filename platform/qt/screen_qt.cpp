@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollArea>
 #include <QThread>
 #include <QWidget>
 
@@ -62,8 +63,21 @@ int QtCapturePixels(WindowHandle window, int x, int y, int width, int height, ui
   return 1;
 }
 
+// The client area is a scroll area whose widget shows the picture from its
+// own top left corner.
+int QtPictureOrigin(WindowHandle window, int* x, int* y) {
+  if (!window) return 0;
+  QWidget* client = ClientWidget(window);
+  auto* area = qobject_cast<QScrollArea*>(client);
+  if (!area || !area->widget()) return 0;
+  const QPoint origin = area->widget()->mapTo(client, QPoint(0, 0));
+  *x = origin.x();
+  *y = origin.y();
+  return 1;
+}
+
 }  // namespace
 
 void InstallQtScreenServices() {
-  SetScreenServices({QtClientRect, QtScreenSize, QtDisplayBits, nullptr, QtCapturePixels});
+  SetScreenServices({QtClientRect, QtScreenSize, QtDisplayBits, nullptr, QtCapturePixels, QtPictureOrigin});
 }

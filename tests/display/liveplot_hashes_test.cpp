@@ -13,6 +13,7 @@
 
 #include "display/colours.h"
 #include "display/liveplot.h"
+#include "display/livequeue.h"
 #include "display/render.h"
 #include "display/view.h"
 #include "model/parameters.h"
@@ -46,6 +47,16 @@ void StepAndHash(double previousSeaLevel, int16_t previousShoreNode) {
   if (++gSteps % 25 == 0) MixPicture();
 }
 
+// The desktop program's road: the steps queued for the drawer thread, which
+// has drawn every step queued when the picture is hashed.
+void QueueAndHash(double previousSeaLevel, int16_t previousShoreNode) {
+  QueueLivePlotStep(previousSeaLevel, previousShoreNode);
+  if (++gSteps % 25 == 0) {
+    DrainLivePlot();
+    MixPicture();
+  }
+}
+
 struct LiveRun {
   const char* name;
   int nx, endOfTime, dt;
@@ -64,7 +75,7 @@ const LiveRun kRuns[] = {
     {"nine-digit captions", 300, 100000000, 250000, 0, 0, 0, 0, 0x6f92696d8bea328full},
 };
 
-TEST(LivePlotHashes, WholeRunsDrawTheSamePictures) {
+void DrawRuns(const RunHooks& liveHooks) {
   const bool print = std::getenv("TARNEK_PRINT_HASHES") != nullptr;
   InstallQtPictureSurface();
   for (const LiveRun& run : kRuns) {
@@ -81,10 +92,7 @@ TEST(LivePlotHashes, WholeRunsDrawTheSamePictures) {
       ZoomAtClick(MouseMode::ZoomIn, i == 0 ? run.zoomX : gView.picWidth / 2, i == 0 ? run.zoomY : gView.picHeight / 2);
     }
     for (int i = 0; i < run.enlarge; ++i) VerticalEnlarge();
-    RunHooks hooks{};
-    hooks.livePlotStart = LivePlotStart;
-    hooks.livePlotStep = StepAndHash;
-    SetRunHooks(hooks);
+    SetRunHooks(liveHooks);
     gRunHash = 1469598103934665603ull;
     gSteps = 0;
     SimulateRun();
@@ -97,6 +105,23 @@ TEST(LivePlotHashes, WholeRunsDrawTheSamePictures) {
       EXPECT_EQ(gRunHash, run.hash);
   }
   ResetView();
+}
+
+TEST(LivePlotHashes, WholeRunsDrawTheSamePictures) {
+  RunHooks hooks{};
+  hooks.livePlotStart = LivePlotStart;
+  hooks.livePlotStep = StepAndHash;
+  DrawRuns(hooks);
+}
+
+TEST(LivePlotHashes, StepsDrawnOnTheDrawerThreadDrawTheSamePictures) {
+  RunHooks hooks{};
+  hooks.livePlotStart = StartLivePlotDrawer;
+  hooks.livePlotStep = QueueAndHash;
+  hooks.livePlotDrain = DrainLivePlot;
+  hooks.livePlotEnd = EndLivePlotDrawer;
+  DrawRuns(hooks);
+  EXPECT_EQ(LivePlotQueueLength(), 0);
 }
 
 }  // namespace

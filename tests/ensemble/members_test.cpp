@@ -3,16 +3,20 @@
 // process (so the sanitizer builds cover them).
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ensemble/ensemble.h"
@@ -41,6 +45,14 @@ std::string FreshFolder(const std::string& name) {
   std::system(("rm -rf " + dir).c_str());
   mkdir(dir.c_str(), 0777);
   return dir;
+}
+
+// members.csv of an uninterrupted run of plan into out; empty when the run
+// failed or lacks rows.
+std::vector<std::string> WholeRun(const std::string& plan, const std::string& out, int jobs, size_t members) {
+  if (RunEnsembleInProcess(plan, out, jobs) != 0) return {};
+  std::vector<std::string> rows = Lines(out + "/members.csv");
+  return rows.size() == members + 1 ? rows : std::vector<std::string>{};
 }
 
 void AbortOnMember3(int64_t member) {
@@ -141,8 +153,7 @@ TEST(EnsembleMembers, ResumeDropsRowsThatACrashLeftTornAndRunsTheirMembersAgain)
   const std::string plan = Write(dir + "/plan.toml",
                                  "members = 6\nseed = 5\n[parameters]\nminimum_ss = { min = 0.01, max = 0.03 }\n"
                                  "amplitude_sl = { min = 2.0, max = 6.0 }\nend_of_tms = [100000]\n");
-  ASSERT_EQ(RunEnsembleInProcess(plan, dir + "/whole", 2), 0);
-  const std::vector<std::string> whole = Lines(dir + "/whole/members.csv");
+  const std::vector<std::string> whole = WholeRun(plan, dir + "/whole", 2, 6);
   ASSERT_EQ(whole.size(), 7u);
   std::ifstream sensitivityIn(dir + "/whole/sensitivity.csv");
   const std::string sensitivity((std::istreambuf_iterator<char>(sensitivityIn)), std::istreambuf_iterator<char>());
@@ -161,6 +172,8 @@ TEST(EnsembleMembers, ResumeDropsRowsThatACrashLeftTornAndRunsTheirMembersAgain)
        whole[0] + "\n" + row(0) + row(1).substr(0, 9) + zeros + row(2).substr(6) + row(3) + row(4) + row(5),
        {1, 2}, "(line 3)"},
       {"zeros past the last row", whole[0] + "\n" + row(5) + row(0) + row(2) + zeros, {1, 3, 4}, ""},
+      {"a block of zeros over the header and the start of the first row",
+       zeros + row(0).substr(20) + row(1) + row(2), {0, 3, 4, 5}, "(line 1)"},
       {"zeros in the last metric of one row and in the status of another, line ends kept",
        whole[0] + "\n" + row(0).replace(row(0).size() - 3, 2, 2, '\0') + row(1) + row(2) +
            row(3).replace(row(3).find(",done") + 3, 2, 2, '\0') + row(4),
@@ -188,6 +201,79 @@ TEST(EnsembleMembers, ResumeDropsRowsThatACrashLeftTornAndRunsTheirMembersAgain)
           << boxes.boxes()[0].text;
     } else {
       EXPECT_TRUE(boxes.boxes().empty());
+    }
+  }
+  std::system(("rm -rf " + dir).c_str());
+}
+
+// The slot that is to get this member is ended first, both its processes
+// gone, so that sending the member finds no reader: a slot lost just as its
+// row arrived.
+int64_t gEndSlotBefore = -1;
+void EndSlotBeforeMember(pid_t supervisor, int64_t member) {
+  if (member != gEndSlotBefore) return;
+  gEndSlotBefore = -1;
+  const std::string self = std::to_string(supervisor);
+  std::ifstream children("/proc/" + self + "/task/" + self + "/children");
+  std::vector<pid_t> runners;
+  for (pid_t pid; children >> pid;) runners.push_back(pid);
+  kill(-supervisor, SIGKILL);
+  kill(supervisor, SIGKILL);
+  siginfo_t info{};
+  waitid(P_PID, static_cast<id_t>(supervisor), &info, WEXITED | WNOWAIT);  // left for the coordinator to reap
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (pid_t runner : runners) {
+    for (;;) {  // gone, or a zombie: its pipes are closed either way
+      std::ifstream stat("/proc/" + std::to_string(runner) + "/stat");
+      std::string text;
+      std::getline(stat, text);
+      const size_t close = text.rfind(')');
+      if (!stat || close == std::string::npos || text.compare(close + 2, 1, "Z") == 0) break;
+      if (std::chrono::steady_clock::now() > limit) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+}
+
+// A slot whose processes are gone when it is sent a member: the member goes
+// to a new slot, so that even a lone worker finishes the ensemble; the
+// member the lost slot had in hand fails as a lost worker.
+TEST(EnsembleMembers, ASlotLostWhenItIsSentAMemberIsReplaced) {
+  const std::string dir = FreshFolder("lostslot");
+  const std::string plan = Write(dir + "/plan.toml",
+                                 "members = 6\nseed = 7\n[parameters]\nminimum_ss = { min = 0.01, max = 0.03 }\n"
+                                 "end_of_tms = [100000]\n");
+  const std::vector<std::string> whole = WholeRun(plan, dir + "/whole", 1, 6);
+  ASSERT_EQ(whole.size(), 7u);
+  struct Case {
+    const char* what;
+    int64_t member;  // the member whose sending finds the slot gone
+    int failed;      // the member the slot had in hand, -1 for none
+  };
+  // With one worker a slot has its next member in its pipe while more than
+  // two wait: member 1 is sent while member 0 runs; member 5 to an idle slot.
+  const Case cases[] = {
+      {"sent to an idle slot, after its row", 5, -1},
+      {"sent as the next member while one runs", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = dir + "/out" + std::to_string(c.member);
+    gEndSlotBefore = c.member;
+    SetAssignmentTestHook(EndSlotBeforeMember);
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(RunEnsembleInProcess(plan, out, 1), 0);
+    SetAssignmentTestHook(nullptr);
+    EXPECT_EQ(gEndSlotBefore, -1) << "the hook never met the member";
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].text;
+    const std::vector<std::string> rows = Lines(out + "/members.csv");
+    ASSERT_EQ(rows.size(), whole.size());
+    for (size_t i = 1; i < rows.size(); ++i) {
+      if (static_cast<int>(i) - 1 != c.failed) {
+        EXPECT_EQ(rows[i], whole[i]);
+        continue;
+      }
+      EXPECT_EQ(SplitCsvLine(rows[i])[3], "failed: worker lost, signal 9 (Killed)") << rows[i];
     }
   }
   std::system(("rm -rf " + dir).c_str());

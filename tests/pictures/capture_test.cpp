@@ -22,6 +22,7 @@ struct FakeScreen {
   int grabWorks = 1;
   int depth = 24;
   int grabs = 0;
+  int originX = 0, originY = 0;  // where the client shows the picture's corner
 } gFake;
 
 int FakeClient(WindowHandle, ScreenRect* rect) {
@@ -34,6 +35,11 @@ int FakeSize(int* width, int* height) {
   return 1;
 }
 int FakeDepth() { return gFake.depth; }
+int FakeOrigin(WindowHandle, int* x, int* y) {
+  *x = gFake.originX;
+  *y = gFake.originY;
+  return 1;
+}
 int FakePalette(Colour* entries, int maxEntries) {
   if (gFake.depth > 8) return 0;
   int n = 1 << gFake.depth;
@@ -59,7 +65,7 @@ class CaptureTest : public PictureFixture {
   void SetUp() override {
     PictureFixture::SetUp();
     gFake = FakeScreen{};
-    SetScreenServices({FakeClient, FakeSize, FakeDepth, FakePalette, FakeGrab});
+    SetScreenServices({FakeClient, FakeSize, FakeDepth, FakePalette, FakeGrab, FakeOrigin});
   }
 };
 
@@ -197,6 +203,41 @@ TEST_F(CaptureTest, UnreadableScreenFallsBackToTheWindowsPicture) {
   EXPECT_EQ(CaptureClientArea(window_), nullptr);
 }
 
+// A scrolled window shows the picture from a corner above and left of its
+// client area's: the window's own rendering is the part it shows.
+TEST_F(CaptureTest, UnreadableScreenOfAScrolledWindowTakesThePartShown) {
+  struct Case {
+    const char* where;
+    ScreenRect client;
+    int originX, originY;
+    int left, top, width, height;  // the part of the picture expected
+  } cases[] = {
+      {"unscrolled", {10, 10, 110, 60}, 0, 0, 0, 0, 100, 50},
+      {"scrolled right and down", {10, 10, 110, 60}, -40, -30, 40, 30, 100, 50},
+      {"scrolled to the far corner", {10, 10, 110, 60}, -101, -73, 101, 73, 100, 50},
+      {"scrolled across only", {-30, -10, 70, 40}, -150, 0, 150, 0, 51, 50},
+      {"larger than the rest of the picture", {0, 0, 280, 190}, -20, -3, 20, 3, 181, 120},
+  };
+  gFake.grabWorks = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    gFake.client = c.client;
+    gFake.originX = c.originX;
+    gFake.originY = c.originY;
+    uint8_t* dib = CaptureClientArea(window_);
+    ASSERT_NE(dib, nullptr);
+    ExpectTrueColourHeader(dib, c.width, c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        ASSERT_EQ(DibPixel24(dib, x, y), PictureArgb(*picture_, c.left + x, c.top + y)) << x << "," << y;
+    FreeDib(dib);
+  }
+  // Scrolled past the picture's edge there is none of it to take.
+  gFake.client = {10, 10, 110, 60};
+  gFake.originX = -201;
+  EXPECT_EQ(CaptureClientArea(window_), nullptr);
+}
+
 TEST_F(CaptureTest, WithoutScreenServicesTheWholePictureIsTaken) {
   SetScreenServices({});
   uint8_t* dib = CaptureClientArea(window_);
@@ -243,7 +284,7 @@ TEST_F(CaptureTest, NegativeCornerIsClippedWhenTheScreenSizeIsUnknown) {
   // Without the screen's size the right and bottom edges stay, but a
   // window off the left or top is still cut at 0: the grab never reads
   // outside the screen.
-  SetScreenServices({FakeClient, nullptr, FakeDepth, FakePalette, FakeGrab});
+  SetScreenServices({FakeClient, nullptr, FakeDepth, FakePalette, FakeGrab, FakeOrigin});
   gFake.client = {-20, -10, 50, 40};
   uint8_t* dib = CaptureClientArea(window_);
   ASSERT_NE(dib, nullptr);

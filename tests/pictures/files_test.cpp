@@ -145,7 +145,7 @@ TEST_F(PictureFiles, TiffFileIsLzwWithOneRowPerStrip) {
 }
 
 TEST_F(PictureFiles, PaletteCaptureKeepsItsColourTable) {
-  SetScreenServices({PaletteClient, PaletteScreen, PaletteDepth, PaletteColours, PaletteGrab});
+  SetScreenServices({PaletteClient, PaletteScreen, PaletteDepth, PaletteColours, PaletteGrab, nullptr});
   std::string bmp = Path("palette.bmp"), tif = Path("palette.tif");
   ASSERT_EQ(WriteBitmapFile(window_, bmp.c_str()), 1);
   ASSERT_EQ(WriteTiffFile(window_, tif.c_str()), 1);
@@ -326,7 +326,7 @@ TEST_F(PictureFiles, PaletteTiffAtEveryDepthHoldsItsColourMap) {
   for (int depth : {1, 4, 8}) {
     SCOPED_TRACE(depth);
     gLowDepth = depth;
-    SetScreenServices({LowClient, PaletteScreen, LowDepth, LowColours, LowGrab});
+    SetScreenServices({LowClient, PaletteScreen, LowDepth, LowColours, LowGrab, nullptr});
     boxes_.clear();
     std::string tif = Path("low" + std::to_string(depth) + ".tif");
     ASSERT_EQ(WriteTiffFile(window_, tif.c_str()), 1);

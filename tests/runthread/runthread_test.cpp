@@ -108,7 +108,7 @@ TEST_F(RunThreadTest, ThreadedDefaultRunMatchesGoldenHash) {
 // columns; Resume lets the run finish.
 TEST_F(RunThreadTest, PauseDuringPropertyPassHoldsAllWorkers) {
   SetRunHooks(RunHooks{nullptr, CountStep, [] { Pause(); }, CountMenu, CountRefresh,
-                       CountFinished});
+                       CountFinished, nullptr, nullptr});
   ::Run();
   // The wait-cursor hook pauses from the run thread itself: it cannot wait
   // for itself, and the run holds at its next safe point.
@@ -186,7 +186,7 @@ TEST_F(RunThreadTest, StopDuringLastStepWithoutDelaySkipsEndOfRun) {
                          ++gSteps;
                          if (gSteps.load() == 3) Stop();
                        },
-                       CountCursor, CountMenu, CountRefresh, CountFinished});
+                       CountCursor, CountMenu, CountRefresh, CountFinished, nullptr, nullptr});
   gDelay = 0;
   gParams.end_of_tms = 3 * gParams.dt;
   ::Run();

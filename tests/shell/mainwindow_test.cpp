@@ -28,12 +28,14 @@
 #include <vector>
 
 #include "display/colours.h"
+#include "export/capture.h"
 #include "display/render.h"
 #include "display/view.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
 #include "platform/dialog.h"
+#include "platform/qt/screen_qt.h"
 #include "platform/qt/services_qt.h"
 #include "shell/artwork.h"
 #include "shell/mainwindow.h"
@@ -592,6 +594,38 @@ class ShellTest : public QObject {
     QCOMPARE(gView.lastNode, lastNode);
     QCOMPARE(gView.elevTop, top);
     QCOMPARE(gView.elevBottom, bottom);
+
+    // The offscreen screen cannot be read: the window's capture is its own
+    // rendering, the part of the picture the scrolled client area shows.
+    DispatchCommand(CmdZoomFull);
+    window_->scrollArea()->ensureVisible(target.x(), target.y(), 10, 10);
+    const int scrolledX = window_->scrollArea()->horizontalScrollBar()->value();
+    const int scrolledY = window_->scrollArea()->verticalScrollBar()->value();
+    QVERIFY(scrolledX > 0 && scrolledY > 0);
+    InstallQtScreenServices();
+    uint8_t* dib = CaptureClientArea(gMainWindow);
+    QVERIFY(dib != nullptr);
+    const DibHeader header = ReadDibHeader(dib);
+    QCOMPARE(header.width, std::min(window_->scrollArea()->width(), gView.picWidth - scrolledX));
+    QCOMPARE(header.height, std::min(window_->scrollArea()->height(), gView.picHeight - scrolledY));
+    {
+      // Every pixel is the picture's at the scrolled place; some differ from
+      // the picture's at the same place unscrolled.
+      std::lock_guard<std::mutex> lock(gPictureLock);
+      gPicture->Flush();
+      int unlikeUnscrolled = 0;
+      for (int y = 0; y < header.height; ++y) {
+        const uint8_t* row = DibPixels(dib) + DibStride(header.width, 24) * static_cast<size_t>(header.height - 1 - y);
+        for (int x = 0; x < header.width; ++x) {
+          const Colour shown = MakeRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+          QCOMPARE(shown, gPicture->PixelAt(scrolledX + x, scrolledY + y));
+          unlikeUnscrolled += shown != gPicture->PixelAt(x, y);
+        }
+      }
+      QVERIFY(unlikeUnscrolled > 0);
+    }
+    FreeDib(dib);
+    SetScreenServices({});
 
     DispatchCommand(CmdZoomFull);
     gView.mouseMode = MouseMode::Idle;

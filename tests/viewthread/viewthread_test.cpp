@@ -13,17 +13,21 @@
 #include <functional>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "display/colours.h"
 #include "display/liveplot.h"
+#include "display/livequeue.h"
+#include "display/lockwait.h"
 #include "display/render.h"
 #include "display/view.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "model/steplock.h"
 #include "properties/properties.h"
 #include "tests/support/recorder.h"
 
@@ -201,6 +205,12 @@ void LiveStep(double previousSeaLevel, int16_t previousShoreNode) {
   ++gLiveSteps;
 }
 
+// The desktop program's road: the step queued for the drawer thread.
+void QueuedLiveStep(double previousSeaLevel, int16_t previousShoreNode) {
+  QueueLivePlotStep(previousSeaLevel, previousShoreNode);
+  ++gLiveSteps;
+}
+
 void RunFinished() {
   Post([] {
     UpdateTestRunMenu();
@@ -209,9 +219,23 @@ void RunFinished() {
   });
 }
 
-class ViewThreadTest : public ::testing::Test {
+// The live plot drawn on the simulation thread, or queued for a drawer
+// thread as the desktop program does; the commands update the menu.
+RunHooks LivePlotHooks(bool pipelined) {
+  RunHooks hooks{};
+  hooks.livePlotStart = pipelined ? StartLivePlotDrawer : LivePlotStart;
+  hooks.livePlotStep = pipelined ? QueuedLiveStep : LiveStep;
+  if (pipelined) {
+    hooks.livePlotDrain = DrainLivePlot;
+    hooks.livePlotEnd = EndLivePlotDrawer;
+  }
+  hooks.updateRunMenu = UpdateTestRunMenu;
+  return hooks;
+}
+
+class ViewThreadFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUpRuns(bool pipelined) {
     gView.picWidth = 200;
     gView.picHeight = 150;
     // The picture of the right size is kept by CreateDrawingResources,
@@ -231,15 +255,13 @@ class ViewThreadTest : public ::testing::Test {
     SetStartupModelDefaults();
     SetViewModelDefaults();
     ASSERT_EQ(PrepareRun(), 1);
-    RunHooks hooks{};
-    hooks.livePlotStart = LivePlotStart;
-    hooks.livePlotStep = LiveStep;
-    hooks.updateRunMenu = UpdateTestRunMenu;
+    RunHooks hooks = LivePlotHooks(pipelined);
     hooks.refreshPicture = RefreshPicture;
     hooks.runFinished = RunFinished;
     SetRunHooks(hooks);
     SetPropertyPass(ComputeColumnsProperties);
     SetPictureCopyHook(RequestRepaint);
+    gLiveSteps = 0;
     UpdateTestRunMenu();
     RefreshPicture();
     HandleMessages();
@@ -259,6 +281,11 @@ class ViewThreadTest : public ::testing::Test {
   }
   PictureSurface* picture_ = nullptr;
   MessageBoxRecorder boxes_;
+};
+
+class ViewThreadTest : public ViewThreadFixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override { SetUpRuns(GetParam()); }
 };
 
 int RandomPropertyCommand(std::mt19937& random) {
@@ -303,7 +330,7 @@ bool PumpUntil(Cond cond) {
   return cond();
 }
 
-TEST_F(ViewThreadTest, RandomRunAndViewCommandsWithLivePlotAndRenderer) {
+TEST_P(ViewThreadTest, RandomRunAndViewCommandsWithLivePlotAndRenderer) {
   std::mt19937 random(20240131);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
   int runs = 0, pauses = 0, stops = 0, views = 0;
@@ -412,7 +439,7 @@ TEST_F(ViewThreadTest, RandomRunAndViewCommandsWithLivePlotAndRenderer) {
 // whose blocks several workers share. The renderer holds the model lock
 // exclusively and the writers hold it shared, so ThreadSanitizer sees no
 // race; redraws come often enough to meet every part of the run.
-TEST_F(ViewThreadTest, RedrawWhileRunning) {
+TEST_P(ViewThreadTest, RedrawWhileRunning) {
   std::mt19937 random(7);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   int runs = 0, loops = 0, pauses = 0;
@@ -447,6 +474,298 @@ TEST_F(ViewThreadTest, RedrawWhileRunning) {
   EXPECT_GT(runs, 1);
   EXPECT_EQ(gPicture, picture_);
   EXPECT_TRUE(boxes_.boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(LivePlot, ViewThreadTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "Queued" : "OnRunThread");
+                         });
+
+// The drawer thread's queue against Pause, Stop and the delay. The commands
+// refresh nothing here, so the picture after them is what the live plot drew.
+class LiveQueueTest : public ViewThreadFixture {
+ protected:
+  void SetUp() override {
+    SetUpRuns(true);
+    SetRunHooks(LivePlotHooks(true));
+    SetPictureCopyHook(nullptr);
+    TakePictureLockWaits();
+  }
+};
+
+std::vector<uint32_t> PictureCopy() {
+  std::lock_guard<std::mutex> lock(gPictureLock);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < gPicture->Height(); ++y)
+    pixels.insert(pixels.end(), gPicture->ScanLine(y), gPicture->ScanLine(y) + gPicture->Width());
+  return pixels;
+}
+
+// The live plot of the first `steps` steps of a fresh run, each drawn on
+// the run's own thread as soon as it is done.
+std::atomic<int> gReplaySteps{0};
+int gReplayEnd = 0;
+std::vector<uint32_t> ReplayedPicture(int steps) {
+  RunHooks hooks{};
+  hooks.livePlotStart = LivePlotStart;
+  hooks.livePlotStep = [](double previousSeaLevel, int16_t previousShoreNode) {
+    LivePlotStep(previousSeaLevel, previousShoreNode);
+    if (++gReplaySteps == gReplayEnd) Stop();  // the run ends before its next step
+  };
+  SetRunHooks(hooks);
+  gReplaySteps = 0;
+  gReplayEnd = steps;
+  gDelay = 0;
+  EXPECT_EQ(PrepareTestedRun(), 1);
+  SimulateRun();
+  EXPECT_EQ(gReplaySteps.load(), steps);
+  return PictureCopy();
+}
+
+template <typename Cond>
+bool WaitUntil(Cond cond) {
+  for (int i = 0; i < 5000; ++i) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return cond();
+}
+
+// While the drawer cannot draw, the queue fills and the run waits for room
+// (counted as a wait); Pause then has every step the run did drawn, in
+// order, as if each had been drawn at once; Stop from the pause draws
+// nothing more and leaves no drawer.
+TEST_F(LiveQueueTest, FullQueueHoldsTheRunAndPauseDrawsEveryStepDone) {
+  gParams.end_of_tms = 30000 * gParams.dt;
+  ::Run();
+  ASSERT_TRUE(WaitUntil([] { return gLiveSteps.load() > 0; }));
+  std::unique_lock<std::mutex> picture(gPictureLock);
+  const int before = gLiveSteps.load();
+  ASSERT_TRUE(WaitUntil([] { return LivePlotStepsQueued() == LivePlotQueueLength(); }));
+  const int queued = gLiveSteps.load();
+  EXPECT_LE(queued, before + LivePlotQueueLength());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(gLiveSteps.load(), queued) << "the run goes on past a full queue";
+  picture.unlock();
+  Pause();
+  EXPECT_EQ(gRunState.load(), RunPaused);
+  EXPECT_EQ(LivePlotStepsQueued(), 0);
+  const int steps = gLiveSteps.load();
+  EXPECT_GT(steps, queued);
+  const std::vector<uint32_t> paused = PictureCopy();
+  const PictureLockWaits waits = TakePictureLockWaits();
+  EXPECT_GE(waits.queueCount, 1);
+  EXPECT_GE(waits.queueLongestMicros, 15000);
+
+  Stop();
+  EXPECT_EQ(LivePlotQueueLength(), 0) << "a drawer left after the run";
+  EXPECT_EQ(gLiveSteps.load(), steps);
+  EXPECT_TRUE(PictureCopy() == paused) << "drawn after Stop";
+  EXPECT_TRUE(ReplayedPicture(steps) == paused);
+}
+
+// Stop while the drawer lags: the steps done are all drawn before Stop
+// returns, and nothing after it.
+TEST_F(LiveQueueTest, StopDrawsTheStepsDoneAndNothingAfter) {
+  gParams.end_of_tms = 30000 * gParams.dt;
+  ::Run();
+  ASSERT_TRUE(WaitUntil([] { return gLiveSteps.load() > 300; }));
+  Stop();
+  const int steps = gLiveSteps.load();
+  EXPECT_EQ(LivePlotStepsQueued(), 0);
+  EXPECT_EQ(LivePlotQueueLength(), 0);
+  const std::vector<uint32_t> stopped = PictureCopy();
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(PictureCopy() == stopped) << "drawn after Stop";
+  EXPECT_TRUE(ReplayedPicture(steps) == stopped);
+}
+
+// A run that ends by itself leaves the picture of all its steps, and no
+// drawer.
+TEST_F(LiveQueueTest, EndOfRunDrawsEveryStep) {
+  gParams.end_of_tms = 150 * gParams.dt;
+  ::Run();
+  WaitForRunThread();
+  EXPECT_EQ(gRunState.load(), RunIdle);
+  EXPECT_EQ(gLiveSteps.load(), 150);
+  EXPECT_EQ(LivePlotQueueLength(), 0);
+  const std::vector<uint32_t> finished = PictureCopy();
+  // The last step ends the run: no Stop in the replay.
+  gReplaySteps = 0;
+  gReplayEnd = -1;
+  RunHooks hooks{};
+  hooks.livePlotStart = LivePlotStart;
+  hooks.livePlotStep = [](double previousSeaLevel, int16_t previousShoreNode) {
+    LivePlotStep(previousSeaLevel, previousShoreNode);
+    ++gReplaySteps;
+  };
+  SetRunHooks(hooks);
+  ASSERT_EQ(PrepareTestedRun(), 1);
+  SimulateRun();
+  EXPECT_EQ(gReplaySteps.load(), 150);
+  EXPECT_TRUE(PictureCopy() == finished);
+}
+
+// With a delay each step is drawn and shown before the run sleeps, however
+// slowly the drawer goes: no step waits in the queue when the next begins.
+std::atomic<int> gShown{0};
+std::atomic<int> gMostQueued{0};
+std::atomic<int> gUnshown{0};
+TEST_F(LiveQueueTest, DelayShowsEachStepBeforeTheSleep) {
+  gShown = gMostQueued = gUnshown = 0;
+  SetPictureCopyHook([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));  // a slow window
+    ++gShown;
+  });
+  RunHooks hooks = LivePlotHooks(true);
+  hooks.livePlotStep = [](double previousSeaLevel, int16_t previousShoreNode) {
+    gMostQueued = std::max(gMostQueued.load(), LivePlotStepsQueued());
+    // The start's picture and every step before this one are shown.
+    if (gShown.load() != gLiveSteps.load() + 1) ++gUnshown;
+    QueuedLiveStep(previousSeaLevel, previousShoreNode);
+  };
+  SetRunHooks(hooks);
+  gDelay = 1;
+  gParams.end_of_tms = 12 * gParams.dt;
+  ::Run();
+  WaitForRunThread();
+  EXPECT_EQ(gLiveSteps.load(), 12);
+  EXPECT_EQ(gMostQueued.load(), 0);
+  EXPECT_EQ(gUnshown.load(), 0);
+  EXPECT_EQ(gShown.load(), 13);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// A render the user starts during a run gives way to the run's steps
+// (and to the live plot's drawer, where it has one): steps go on while it
+// draws, and no step waits for a lock for long against the render. Every
+// time line is drawn (timelineInterval 1) over 300 nodes, so the render is
+// long against a step; the delay keeps the run going all the while.
+TEST_P(ViewThreadTest, RenderDuringRunGivesWayToTheSteps) {
+  gParams.nx = 300;
+  gParams.end_of_tms = 2000 * gParams.dt;
+  gParams.timelineInterval = 1;
+  gDelay = 1;
+  // No window: the waits are the renders' alone.
+  SetPictureCopyHook(nullptr);
+  const int first = gLiveSteps.load();
+  ::Run();
+  ASSERT_EQ(gRunState.load(), RunRunning);
+  ASSERT_TRUE(PumpUntil([first] { return gLiveSteps.load() > first + 5; }));
+  ResetView();
+  // A render that kept both locks would let one step a render through at
+  // most, and a step would wait for most of the render. The steps that go
+  // by depend on the cores the system gives the run: up to ten renders,
+  // until twice as many steps and two more have gone by.
+  long long longestRender = 0, pictureWait = 0, modelWait = 0;
+  int steps = 0, renders = 0;
+  while (renders < 10 && steps < 2 * renders + 2) {
+    TakePictureLockWaits();
+    TakeModelLockWaits();
+    const int before = gLiveSteps.load();
+    const auto start = Clock::now();
+    RefreshPicture();
+    ++renders;
+    longestRender = std::max<long long>(
+        longestRender, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+    steps += gLiveSteps.load() - before;
+    pictureWait = std::max(pictureWait, TakePictureLockWaits().longestMicros);
+    modelWait = std::max(modelWait, TakeModelLockWaits().longestMicros);
+  }
+  ASSERT_EQ(gRunState.load(), RunRunning) << "the run ended before the renders did";
+  Stop();
+  std::printf("%d renders, the longest %lld us: %d steps meanwhile; longest waits: picture %lld us, model %lld us\n",
+              renders, longestRender, steps, pictureWait, modelWait);
+  EXPECT_GE(steps, 2 * renders + 2);
+  EXPECT_LT(pictureWait, longestRender / 2);
+  EXPECT_LT(modelWait, longestRender / 2);
+}
+
+// A step's work between its lock takings, on the CPU: a thread that
+// yields may lose it for milliseconds on a loaded machine.
+void Pause20Microseconds() {
+  const auto end = Clock::now() + std::chrono::microseconds(20);
+  while (Clock::now() < end) {
+  }
+}
+
+class GiveWayTest : public ViewThreadFixture {
+ protected:
+  void SetUp() override { SetUpRuns(false); }
+};
+
+// A render that gives way with no step in between draws the picture the
+// render with no run draws, pixel for pixel: the stand-in steps here take
+// the locks and select other objects and another position in gPicture,
+// drawing nothing, and the render selects its own again. They take their
+// turns in the middle of the render, which a render that kept the locks
+// would not let them.
+TEST_F(GiveWayTest, RenderThatGivesWayDrawsTheSequentialPicture) {
+  gParams.timelineInterval = 1;
+  SimulateRun();
+  HandleMessages();
+  ASSERT_EQ(gSimDone.load(), 1);
+  const std::vector<uint32_t> sequential = (RefreshPicture(), PictureCopy());
+
+  std::atomic<bool> done{false};
+  std::mutex turnsLock;
+  std::vector<Clock::time_point> turns;
+  auto noteTurn = [&] {
+    std::lock_guard<std::mutex> lock(turnsLock);
+    turns.push_back(Clock::now());
+  };
+  std::thread pictureStep([&] {
+    while (!done) {
+      {
+        std::unique_lock<std::mutex> lock = LockPictureForStep();
+        gPicture->SelectPen(kNullPen);
+        gPicture->SelectBrush(Brush{BrushSolid, MakeRgb(255, 0, 0)});
+        gPicture->SelectFont(Font{"Arial", 40});
+        gPicture->SetTextAlign(AlignRight | AlignBottom);
+        gPicture->SetTextColour(MakeRgb(0, 0, 255));
+        gPicture->SetBackground(MakeRgb(0, 255, 0), 0);
+        gPicture->MoveTo(gView.picWidth / 2, gView.picHeight / 2);
+      }
+      noteTurn();
+      Pause20Microseconds();
+    }
+  });
+  std::thread modelStep([&] {
+    while (!done) {
+      { const std::shared_lock<std::shared_mutex> lock = LockModelForStep(); }
+      noteTurn();
+      Pause20Microseconds();
+    }
+  });
+  // Both at work before the render starts.
+  for (int i = 0; i < 5000; ++i) {
+    {
+      std::lock_guard<std::mutex> lock(turnsLock);
+      if (turns.size() >= 20) break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  // As during a run, with the two threads for its steps. Whether they are
+  // on a core while the render goes is the system's choice: up to five
+  // renders, until one lets them in in its middle three fifths.
+  gRunState = RunRunning;
+  long middle = 0;
+  for (int render = 0; render < 5 && middle < 2; ++render) {
+    const auto start = Clock::now();
+    RefreshPicture();
+    const auto end = Clock::now();
+    EXPECT_TRUE(PictureCopy() == sequential) << "render " << render;
+    const auto from = start + (end - start) / 5, to = end - (end - start) / 5;
+    std::lock_guard<std::mutex> lock(turnsLock);
+    middle = std::count_if(turns.begin(), turns.end(), [&](Clock::time_point t) { return t > from && t < to; });
+  }
+  gRunState = RunIdle;
+  done = true;
+  pictureStep.join();
+  modelStep.join();
+  HandleMessages();
+  EXPECT_GE(middle, 2);
 }
 
 }  // namespace
