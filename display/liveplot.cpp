@@ -248,7 +248,7 @@ void DrawSegment(DrawSurface& surface, int fromNode, double fromZ, int toNode, d
 
 void LivePlotStart() {
   {
-    std::lock_guard<std::mutex> guard(gPictureLock);
+    const std::unique_lock<std::mutex> guard = LockPictureForStep();
     if (!gPicture) return;
     gPicture->FillRect(0, 0, gPicture->Width(), gPicture->Height(), kWhiteBrush);
     gPicture->Flush();
