@@ -34,8 +34,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <limits>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 
 #include "model/curves.h"
@@ -108,10 +111,6 @@ int gDetachEnd = 0;
 // Kept likewise: the erosion factor and rate are 0 outside nodes
 // gRatesFrom .. gRatesTo, and so are the fluxes landward of node gFluxFrom.
 int gRatesFrom = 0, gRatesTo = 0, gFluxFrom = 0;
-// And no bed from node gCalmFrom to nx lies higher than gCalmHigh (not
-// nan): the last step's calm nodes, which nothing has changed since.
-int gCalmFrom = 0;
-double gCalmHigh = 0;
 
 void KeepClearedRowsFor(int16_t j, int nodes) {
   if (j == gClearedStep + 1 && gCleared.size() == static_cast<size_t>(nodes)) {
@@ -124,7 +123,6 @@ void KeepClearedRowsFor(int16_t j, int nodes) {
   gRatesFrom = 0;
   gRatesTo = nodes - 1;
   gFluxFrom = 0;
-  gCalmFrom = nodes;
 }
 
 // The class vectors of the erosion: K classes fixed at compile time (five:
@@ -364,22 +362,7 @@ struct CalmPass {
   double* dH;
   double* topo;
   int calm;
-  Lanes high;  // the highest new bed so far, lane by lane (nan once any is nan)
 };
-
-// high raised to bed lane by lane, a nan kept for good.
-// (Compared two lanes at a time, which every processor does as a vector.)
-[[gnu::always_inline]] inline void Raise(Lanes& high, const Lanes& bed) {
-  typedef double Pair __attribute__((vector_size(16)));
-  typedef long long PairBits __attribute__((vector_size(16)));
-  auto raise = [](Pair h, Pair b) {
-    const PairBits take = (b > h) | (b != b);
-    return reinterpret_cast<Pair>((reinterpret_cast<PairBits>(b) & take) | (reinterpret_cast<PairBits>(h) & ~take));
-  };
-  const Pair low = raise(__builtin_shufflevector(high, high, 0, 1), __builtin_shufflevector(bed, bed, 0, 1));
-  const Pair upper = raise(__builtin_shufflevector(high, high, 2, 3), __builtin_shufflevector(bed, bed, 2, 3));
-  high = __builtin_shufflevector(low, upper, 0, 1, 2, 3);
-}
 
 // One calm node: its topography change starts at the reset's 0, its
 // thickness at the calm nodes' 0 and, kFresh, its layer at the 0 a row
@@ -419,7 +402,6 @@ template <bool kFresh>
   const double change = dHn + sum;
   p.dH[n] = change;
   p.topo[n] = p.topo[n] + change;
-  Raise(p.high, Lanes{p.topo[n], p.topo[n], p.topo[n], p.topo[n]});
   p.f = g;
   p.f5 = g5;
 }
@@ -486,7 +468,6 @@ template <bool kFresh>
   std::memcpy(p.dH + n, &change, sizeof change);
   const Lanes bed = topo4 + change;
   std::memcpy(p.topo + n, &bed, sizeof bed);
-  Raise(p.high, bed);
   p.f = f4;
   p.f5 = e4;
 }
@@ -512,10 +493,9 @@ struct SeawardFive {
 // passes; the nodes of a pass depend on nothing a later node writes.
 // Beyond W (the calm nodes) the topography change starts at the reset's 0,
 // the thickness at the calm nodes' 0 and, kFresh, the layer at the 0 that
-// a row holds before its step. Returns the calm nodes' highest new bed (nan
-// when any is nan).
+// a row holds before its step.
 template <bool kFresh>
-[[gnu::always_inline]] inline double CarryAndDepositFive(const SeawardFive& a) {
+[[gnu::always_inline]] inline void CarryAndDepositFive(const SeawardFive& a) {
   double* __restrict flux = a.flux;
   double* __restrict layer = a.layer;
   double* __restrict thickness = a.thickness;
@@ -574,8 +554,7 @@ template <bool kFresh>
   }
   // The calm nodes W + 1 .. nx: four at a time where all four lie so deep
   // that their factor is 1 (and the layer is fresh), else one by one.
-  const double none = -std::numeric_limits<double>::infinity();
-  CalmPass p{k, f, f5, flux, layer, calmLayer, calmThickness, dH, topo, calm, Lanes{none, none, none, none}};
+  CalmPass p{k, f, f5, flux, layer, calmLayer, calmThickness, dH, topo, calm};
   int n = calm;
   if (kFresh && a.calmDeep) {
     for (; n + 3 <= nx; n += 4) {
@@ -602,10 +581,6 @@ template <bool kFresh>
     }
   }
   for (; n <= nx; ++n) CalmNode<kFresh>(p, n);
-  double high = p.high[0];
-  for (int lane = 1; lane < 4; ++lane)
-    if (p.high[lane] > high || p.high[lane] != p.high[lane]) high = p.high[lane];
-  return high;
 }
 
 // Steps since the last preparation have built rows up to this one; a row
@@ -629,8 +604,10 @@ int gHighestStep = 0;
   const bool calmDeep = level - gSeaLevel < kDeepBed && gTopo[nx] < level;
   const SeawardFive a{gSedFlux[0], layer, thickness, gdH, gTopo, S, W, nx, dx, dt,
                       layer + Index(calm, 5), thickness + calm, calmDeep};
-  gCalmHigh = fresh ? CarryAndDepositFive<true>(a) : CarryAndDepositFive<false>(a);
-  gCalmFrom = gCalmHigh == gCalmHigh ? calm : nx + 1;
+  if (fresh)
+    CarryAndDepositFive<true>(a);
+  else
+    CarryAndDepositFive<false>(a);
 }
 
 }  // namespace
@@ -656,6 +633,24 @@ int SkipBelow(const double* topo, int n, int lowest, double level) {
   return n;
 }
 
+namespace {
+
+#ifdef TARNEK_WIDE_STEP
+// SkipBelow eight nodes at a time, then four.
+__attribute__((target("avx2"))) int SkipBelowWide(const double* topo, int n, int lowest, double level) {
+  const __m256d level4 = _mm256_set1_pd(level);
+  while (n - 7 >= lowest) {
+    const __m256d upper = _mm256_cmp_pd(_mm256_loadu_pd(topo + n - 3), level4, _CMP_LT_OQ);
+    const __m256d lower = _mm256_cmp_pd(_mm256_loadu_pd(topo + n - 7), level4, _CMP_LT_OQ);
+    if (_mm256_movemask_pd(_mm256_and_pd(upper, lower)) != 0xF) break;
+    n -= 8;
+  }
+  return SkipBelow(topo, n, lowest, level);
+}
+#endif
+
+}  // namespace
+
 int16_t FindWavebaseNode(double level, int16_t lowest) {
   return FindWavebaseNodeIn(gTopo, level, lowest);
 }
@@ -670,7 +665,9 @@ int16_t FindWavebaseNodeIn(const double* topo, double level, int16_t lowest) {
 namespace {
 
 // The time step, compiled once for processors with four-lane vectors and
-// once for any.
+// once for any; Skip is the landward searches' SkipBelow for the one or
+// the other.
+template <int (*Skip)(const double*, int, int, double)>
 [[gnu::always_inline]] inline void Step(int16_t j) {
   const ModelParameters& p = gParams;
   const int nx = p.nx;
@@ -708,16 +705,14 @@ namespace {
   const double wavebaseLevel = gSeaLevel - wavebase;
   int S, W;
   if (wavebaseLevel <= gSeaLevel) {
-    // Beds the last step left below the level need no looking at.
-    const int from = gCalmFrom <= nx && gCalmHigh < wavebaseLevel ? gCalmFrom - 1 : nx;
-    int w = SkipBelow(gTopo, from, 0, wavebaseLevel);
+    int w = Skip(gTopo, nx, 0, wavebaseLevel);
     while (w >= 0 && gTopo[w] < wavebaseLevel) --w;
-    S = w < 0 ? w : SkipBelow(gTopo, w, 0, gSeaLevel);
+    S = w < 0 ? w : Skip(gTopo, w, 0, gSeaLevel);
     while (S >= 0 && gTopo[S] < gSeaLevel) --S;
     S = ClampToInner(S);
     W = ClampToInner(w >= S ? w : S - 1);
   } else {
-    S = SkipBelow(gTopo, nx, 0, gSeaLevel);
+    S = Skip(gTopo, nx, 0, gSeaLevel);
     while (S >= 0 && gTopo[S] < gSeaLevel) --S;
     S = ClampToInner(S);
     W = FindWavebaseNode(wavebaseLevel, static_cast<int16_t>(S));
@@ -823,7 +818,6 @@ namespace {
     CarrySeawardAndDepositFive(j, S, W, wavebaseLevel, dx, dt);
     UpdateTopography(gdH, gTopo, thickness, S);
   } else {
-    gCalmFrom = nx + 1;
     CarrySeaward(flux, S, nx, C, dx);
     Deposit(layer, flux, Index(S, C), Index(nx + 1, C), Index(1, C), dx, dt);
     SumClasses<0>(thickness, layer, S, nx, C);
@@ -847,9 +841,9 @@ namespace {
 }
 
 #ifdef TARNEK_WIDE_STEP
-__attribute__((target("avx2"))) void StepWide(int16_t j) { Step(j); }
+__attribute__((target("avx2"))) void StepWide(int16_t j) { Step<SkipBelowWide>(j); }
 #endif
-void StepNarrow(int16_t j) { Step(j); }
+void StepNarrow(int16_t j) { Step<SkipBelow>(j); }
 
 }  // namespace
 
