@@ -175,10 +175,15 @@ int ComputeSectionProperties() {
       return 0;
     // The second pass only copies: at most about a million cells a block,
     // some four blocks a thread, and at least 64 columns (whole cache lines).
+    // A small section is copied on this thread in less time than helpers
+    // take to wake.
+    constexpr double kParallelCopyCells = 1 << 18;
     const int columnsPerBlock = std::max(
         64, std::min((1 << 20) / std::max(frames, 1), nodes / static_cast<int>(4 * threads)));
     const int columnBlocks = (nodes + columnsPerBlock - 1) / columnsPerBlock;
-    return WorkOnBlocks(columnBlocks, threads, [&](int block) {
+    const unsigned copyThreads =
+        static_cast<double>(frames) * nodes >= kParallelCopyCells ? threads : 1;
+    return WorkOnBlocks(columnBlocks, copyThreads, [&](int block) {
       const int first = block * columnsPerBlock;
       gEmptyCellsPass(first, std::min(first + columnsPerBlock, nodes));
     });
