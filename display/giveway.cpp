@@ -65,10 +65,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Once a step waits, the render goes on this long at most since it last
-// took the locks, so that it makes headway between steps; a round is
-// well under the rest of the millisecond a step may wait.
-constexpr auto kHold = std::chrono::microseconds(200);
+// Once a step waits, the render goes on until it has held the locks this
+// long since it last took them, so that it makes headway between steps
+// (each give-way costs it a step and the drawer's stroke); a round (the
+// longest, the legend, some 300 us) fits in the rest of the millisecond a
+// step may wait.
+constexpr auto kHold = std::chrono::microseconds(300);
 // Taking the locks again, the render spins this long before it sleeps
 // (the step holds gModelLock some 100 us), so that it takes them as soon
 // as the step lets go and the step's next wait is no longer than needed.
