@@ -147,7 +147,10 @@ int TextCells::PairExact(Piece& a, Piece& b) {
 }
 
 // Drawn by Qt on the paper and on two other backgrounds: a pixel is touched
-// when any of the three changes, so that faint edges count too.
+// when any of the three changes, so that faint edges count too. The three
+// images are kept from one piece to the next: a new image and its painter
+// cost fresh memory, whose first touch can stall this thread for
+// milliseconds while other threads map memory. nullptr without memory.
 const TextCells::Cell* TextCells::CellOf(Piece& piece, int fraction) {
   Cell& cell = piece.cells[fraction];
   if (cell.made) return &cell;
@@ -155,9 +158,16 @@ const TextCells::Cell* TextCells::CellOf(Piece& piece, int fraction) {
   const int pad = height_ + 4;
   const int width = static_cast<int>(piece.advance >> 6) + 2 * pad + 2, height = height_ + 2 * pad;
   const QRgb backgrounds[3] = {paper_, qRgb(128, 128, 128), paper_ ^ 0x00ffffffu};
-  QImage images[3];
+  QImage* images = scratch_;
+  if (images[0].width() < width || images[0].height() < height)
+    for (int k = 0; k < 3; ++k)
+      images[k] = QImage(std::max(width, images[0].width()), std::max(height, images[0].height()),
+                         QImage::Format_RGB32);
   for (int k = 0; k < 3; ++k) {
-    images[k] = QImage(width, height, QImage::Format_RGB32);
+    if (images[k].isNull()) {  // no memory: Qt draws the text
+      cell.made = false;
+      return nullptr;
+    }
     images[k].fill(backgrounds[k]);
     QPainter p(&images[k]);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -166,7 +176,8 @@ const TextCells::Cell* TextCells::CellOf(Piece& piece, int fraction) {
     p.setPen(QColor::fromRgb(ink_));
     p.drawText(QPointF(pad + fraction / 64.0, pad + ascent_), piece.text);
   }
-  std::vector<uint8_t> touched(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  std::vector<uint8_t>& touched = touched_;
+  touched.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
   int left = width, top = height, right = -1, bottom = -1;
   for (int y = 0; y < height; ++y) {
     const QRgb* rows[3];
@@ -207,7 +218,7 @@ int TextCells::Compose(const char* text, int* width) {
   pieces_ = 0;
   for (size_t i = stemLength;; ++i) {
     pens[pieces_] = pen;
-    placed_[pieces_++].cell = CellOf(*piece, static_cast<int>(pen & 63));
+    if (!(placed_[pieces_++].cell = CellOf(*piece, static_cast<int>(pen & 63)))) return 0;
     pen += piece->advance;
     if (i == length) break;
     Piece* next = CharPiece(text[i]);

@@ -6,6 +6,7 @@
 // caller draws it through QPainter.
 #pragma once
 #include <QFont>
+#include <QImage>
 #include <QRgb>
 
 #include <cstdint>
@@ -45,6 +46,8 @@ class TextCells {
   std::map<std::string, std::unique_ptr<Piece>> stems_;
   std::map<std::string, int> stemsSeen_;  // stems drawn once, composed from the second time
   std::unique_ptr<Piece> chars_[128];
+  QImage scratch_[3];             // where the pieces are drawn, on the three backgrounds
+  std::vector<uint8_t> touched_;  // and which of their pixels are touched
   // The text last composed: its pieces' pictures and their first columns
   // in the box; whether their boxes lie apart, and if not the box itself.
   static constexpr size_t kMostPieces = 64;
