@@ -105,12 +105,12 @@ std::unique_ptr<TextCells::Piece> TextCells::MakePiece(const std::string& text) 
   return piece;
 }
 
-TextCells::Piece* TextCells::StemPiece(const std::string& stem) {
+TextCells::Piece* TextCells::StemPiece(const std::string& stem, bool prepare) {
   auto found = stems_.find(stem);
   if (found != stems_.end()) return found->second->usable ? found->second.get() : nullptr;
   // A stem drawn once may be a one-off label: Qt draws it the first time.
   if (stemsSeen_.size() >= 256) stemsSeen_.clear();
-  if (++stemsSeen_[stem] < 2) return nullptr;
+  if (++stemsSeen_[stem] < 2 && !prepare) return nullptr;
   if (stems_.size() >= 16) stems_.clear();
   Piece* piece = (stems_[stem] = MakePiece(stem)).get();
   return piece->usable ? piece : nullptr;
@@ -206,12 +206,19 @@ const TextCells::Cell* TextCells::CellOf(Piece& piece, int fraction) {
   return &cell;
 }
 
-int TextCells::Compose(const char* text, int* width) {
+int TextCells::Compose(const char* text, int* width) { return Compose(text, width, false); }
+
+void TextCells::Prepare(const char* text) {
+  int width = 0;
+  Compose(text, &width, true);
+}
+
+int TextCells::Compose(const char* text, int* width, bool prepare) {
   const size_t length = std::strlen(text);
   size_t stemLength = length;
   while (stemLength > 0 && IsNumberChar(text[stemLength - 1])) --stemLength;
   if (stemLength == 0 || stemLength == length || length - stemLength >= kMostPieces) return 0;
-  Piece* piece = StemPiece(std::string(text, stemLength));
+  Piece* piece = StemPiece(std::string(text, stemLength), prepare);
   if (!piece) return 0;
   int64_t pen = 0;
   int64_t pens[kMostPieces];

@@ -26,6 +26,9 @@ class TextCells {
   // Lays text out and composes its box of (*width) x (ascent + descent)
   // pixels. 0 when text cannot be composed exactly: Qt then draws it.
   int Compose(const char* text, int* width);
+  // Makes ready text's pieces and their pictures without composing it, so
+  // that its first Compose composes (one-off stems included).
+  void Prepare(const char* text);
   // Copies the box last composed to (left, top) of the 32-bit image rows,
   // clipped to the image.
   void Draw(uint8_t* bits, std::ptrdiff_t bytesPerLine, int imageWidth, int imageHeight, int left, int top) const;
@@ -33,7 +36,8 @@ class TextCells {
  private:
   struct Piece;
   struct Cell;
-  Piece* StemPiece(const std::string& stem);
+  Piece* StemPiece(const std::string& stem, bool prepare);
+  int Compose(const char* text, int* width, bool prepare);
   Piece* CharPiece(char c);
   const Cell* CellOf(Piece& piece, int fraction);
   int PairExact(Piece& a, Piece& b);
