@@ -14,6 +14,8 @@
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "model/steprecord.h"
+#include "model/timestep.h"
 #include "platform/msgbox.h"
 #include "properties/properties.h"
 
@@ -129,6 +131,33 @@ void BM_LargeRun(benchmark::State& state) { LargeRun(state, true); }
 void BM_LargeRunWarm(benchmark::State& state) { LargeRun(state, false); }
 BENCHMARK(BM_LargeRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_LargeRunWarm)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The one-thread time loop alone, every step with its record, on a set
+// prepared and faulted in beforehand (not timed): the default run (nx 100,
+// 401 time lines) and the large run (nx 2000, 20001); per node and step.
+void BM_TimeLoop(benchmark::State& state) {
+  SetGrid(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  double seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!PrepareRun()) state.SkipWithError("preparation failed");
+    ComputeTransportLengths();
+    PopulateModelArrays();
+    state.ResumeTiming();
+    const LoopClock clock;
+    for (int16_t j = 1; j < gParams.nframes; ++j) {
+      gTimePassed = j * gParams.dt;
+      AdvanceTimeStep(j);
+      RecordStep(j);
+    }
+    seconds += clock.Seconds();
+    benchmark::DoNotOptimize(gTopo[gParams.nx / 2]);
+  }
+  const double nodeSteps = static_cast<double>(gParams.nframes - 1) * (gParams.nx + 1);
+  state.counters["ns_per_node_step"] = NanosecondsEach(seconds, nodeSteps, state.iterations());
+  FreeToDefaults();
+}
+BENCHMARK(BM_TimeLoop)->Args({100, 401})->Args({2000, 20001})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The cells table of a run of nx = 2000 and 401 time lines (802 401 rows),
 // written to TARNEK_BENCH_DIR (default /tmp); reported per row.

@@ -3,20 +3,25 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "display/colours.h"
 #include "tests/support/finished_run.h"
 #include "display/liveplot.h"
 #include "display/livequeue.h"
+#include "display/lockwait.h"
 #include "display/render.h"
 #include "display/view.h"
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "model/steplock.h"
 #include "model/timestep.h"
 #include "platform/qt/picture_qt.h"
 #include "properties/properties.h"
@@ -151,6 +156,114 @@ void BM_LivePlotStepLargeRunReplay(benchmark::State& state) {
   state.SetLabel("nx 2000, the run's last 256 steps in turn");
 }
 BENCHMARK(BM_LivePlotStepLargeRunReplay)->Unit(benchmark::kMicrosecond);
+
+// Renders started on this thread while the large run goes on its own
+// thread, as zoom clicks, property changes and window refreshes during a run
+// do, with the live plot queued for its drawer thread as the desktop
+// program does: the renders' longest and mean length and the longest waits.
+// step_us: the simulation thread's longest time from one step's hook to
+// the next one's (safe point, the wait for gModelLock, the time step);
+// queue_us: its longest hook (queueing the step, any wait for room);
+// picture_wait_us: the drawer's longest wait for gPictureLock;
+// model_wait_us: the simulation thread's longest for gModelLock;
+// quiet_step_us, quiet_queue_us: the same before the first render.
+std::atomic<long long> gRunSteps{0};
+std::atomic<long long> gLastStepEnd{0};
+std::atomic<long long> gLongestStep{0}, gLongestQueue{0};
+std::atomic<int> gRendering{0};
+std::atomic<long long> gStepsWhileRendering{0};
+
+long long NowNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void KeepLongest(std::atomic<long long>& longest, long long value) {
+  long long seen = longest.load();
+  while (value > seen && !longest.compare_exchange_weak(seen, value)) {
+  }
+}
+
+void TimedLivePlotStep(double previousSeaLevel, int16_t previousShoreNode) {
+  const long long start = NowNanos();
+  const long long last = gLastStepEnd.load();
+  if (last != 0) KeepLongest(gLongestStep, start - last);
+  QueueLivePlotStep(previousSeaLevel, previousShoreNode);
+  const long long end = NowNanos();
+  KeepLongest(gLongestQueue, end - start);
+  gLastStepEnd = end;
+  ++gRunSteps;
+  if (gRendering.load()) ++gStepsWhileRendering;
+}
+
+void BM_RenderDuringLargeRun(benchmark::State& state) {
+  constexpr int kRenders = 8;
+  constexpr long long kQuietSteps = 2000;
+  SetRunDefaults(2000, 100000000, 5000);
+  SetPropertyPass(ComputeColumnsProperties);
+  InstallQtPictureSurface();
+  CreateDrawingResources();
+  RunHooks hooks{};
+  hooks.livePlotStart = StartLivePlotDrawer;
+  hooks.livePlotStep = TimedLivePlotStep;
+  hooks.livePlotDrain = DrainLivePlot;
+  hooks.livePlotEnd = EndLivePlotDrawer;
+  SetRunHooks(hooks);
+  // The program renders the section once at start-up; so here, before the
+  // first run (the first text a thread draws costs a millisecond or more).
+  if (PrepareTestedRun()) RefreshPicture();
+  long long longestRender = 0, allRenders = 0, quietStep = 0, quietQueue = 0, steps = 0;
+  int renders = 0;
+  PictureLockWaits pictureWaits{};
+  LockWaits modelWaits{0, 0};
+  for (auto _ : state) {
+    gRunSteps = 0;
+    gLastStepEnd = 0;
+    gLongestStep = 0;
+    gLongestQueue = 0;
+    gStepsWhileRendering = 0;
+    Run();
+    if (gRunState.load() == RunIdle) {
+      state.SkipWithError("the large run could not be started");
+      break;
+    }
+    ResetView();
+    while (gRunSteps.load() < kQuietSteps && gRunState.load() == RunRunning) std::this_thread::yield();
+    quietStep = std::max(quietStep, gLongestStep.exchange(0));
+    quietQueue = std::max(quietQueue, gLongestQueue.exchange(0));
+    TakePictureLockWaits();
+    TakeModelLockWaits();
+    for (int r = 0; r < kRenders && gRunState.load() == RunRunning; ++r) {
+      const long long start = NowNanos();
+      gRendering = 1;
+      RefreshPicture();
+      gRendering = 0;
+      longestRender = std::max(longestRender, NowNanos() - start);
+      allRenders += NowNanos() - start;
+      ++renders;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const PictureLockWaits p = TakePictureLockWaits();
+    const LockWaits m = TakeModelLockWaits();
+    pictureWaits.longestMicros = std::max(pictureWaits.longestMicros, p.longestMicros);
+    modelWaits.longestMicros = std::max(modelWaits.longestMicros, m.longestMicros);
+    steps += gStepsWhileRendering.load();
+    Stop();
+  }
+  SetRunHooks(RunHooks{});
+  state.counters["render_ms"] = static_cast<double>(longestRender) / 1e6;
+  state.counters["mean_render_ms"] = renders > 0 ? static_cast<double>(allRenders) / 1e6 / renders : 0.0;
+  state.counters["step_us"] = static_cast<double>(gLongestStep.load()) / 1e3;
+  state.counters["queue_us"] = static_cast<double>(gLongestQueue.load()) / 1e3;
+  state.counters["quiet_step_us"] = static_cast<double>(quietStep) / 1e3;
+  state.counters["quiet_queue_us"] = static_cast<double>(quietQueue) / 1e3;
+  state.counters["picture_wait_us"] = static_cast<double>(pictureWaits.longestMicros);
+  state.counters["model_wait_us"] = static_cast<double>(modelWaits.longestMicros);
+  state.counters["steps_in_renders"] = static_cast<double>(steps);
+  state.SetLabel("nx 2000, 20001 time lines, 8 renders during the run");
+}
+BENCHMARK(BM_RenderDuringLargeRun)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The whole large run (time loop and end of run) with its live plot: none
 // (as the batch tool), every step drawn on the run's thread, or queued for

@@ -4,12 +4,13 @@
 #include <cstdio>
 
 #include "display/colours.h"
+#include "display/giveway.h"
 #include "display/overlays.h"
 #include "display/trunc.h"
 #include "display/view.h"
 #include "model/parameters.h"
 
-void DrawElevationAxis(DrawSurface& surface) {
+void DrawElevationAxis(DrawSurface& surface, RenderTurns* turns) {
   UpdateViewTransform();
   surface.SelectPen(kBlackPen);
   int16_t lo, hi, step;
@@ -30,7 +31,9 @@ void DrawElevationAxis(DrawSurface& surface) {
   const int h = surface.TextHeight();
   // The last tick is at trunc(hi + 0.5): one above hi when hi is negative.
   const int end = TruncToInt(hi + 0.5);
+  constexpr int kTicksPerRound = 16;
   for (int value = lo; value <= end; ++value) {
+    if (turns && (value - lo) % kTicksPerRound == kTicksPerRound - 1) turns->Between();
     const int y = TruncToInt(v.picHeight - ((value - lo) * v.pxPerMetre + v.marginY));
     surface.MoveTo(v.marginX, y);
     surface.LineTo(v.marginX - 4, y);

@@ -16,6 +16,7 @@
 #include "display/colours.h"
 #include "display/cornerpoints.h"
 #include "display/dirtyregion.h"
+#include "display/giveway.h"
 #include "display/overlays.h"
 #include "display/sequence.h"
 #include "display/trunc.h"
@@ -249,9 +250,10 @@ void LayerRows(const Geometry& g, bool wheeler, GridDisplay grid, int i, std::ve
   (grid == GridDisplay::Columns ? CentreRow(g, i, above) : CornerRow(g, i, above));
 }
 
-// Every cell of rows 1 .. rows - 1, one call at a time. cull: on the raster picture, cells that
-// draw no pixel are passed over; a vector file (EMF, SVG) keeps every cell.
-void DrawCellsInOrder(DrawSurface& surface, const Geometry& g, int rows, bool cull) {
+// Every cell of rows 1 .. rows - 1, one call at a time, a layer a round.
+// cull: on the raster picture, cells that draw no pixel are passed over; a
+// vector file (EMF, SVG) keeps every cell.
+void DrawCellsInOrder(DrawSurface& surface, const Geometry& g, int rows, bool cull, RenderTurns& turns) {
   const int cells = g.Cells();
   const GridDisplay grid = gView.gridDisplay;
   const bool wheeler = gView.layout == PlotLayout::Wheeler;
@@ -261,6 +263,7 @@ void DrawCellsInOrder(DrawSurface& surface, const Geometry& g, int rows, bool cu
   int slot = -1;  // the white brush selected by the background fill
   surface.SelectPen(kNullPen);
   for (int i = 1; i < rows; ++i) {
+    turns.Between();
     int wBelow = 0, wAbove = 0;
     LayerRows(g, wheeler, grid, i, below, above, wBelow, wAbove);
     for (int k = 0; k < cells; ++k) {
@@ -296,7 +299,7 @@ constexpr size_t kCellsPerBlock = 1 << 20;  // cells of the layers prepared toge
 // resolved in order, and the picture's rows are shared out in bands, each
 // band drawing the block's cells that reach it in order, clipped to its
 // rows.
-void DrawCellsOnPicture(PictureSurface& picture, const Geometry& g, int rows) {
+void DrawCellsOnPicture(PictureSurface& picture, DrawSurface& surface, const Geometry& g, int rows) {
   const int cells = g.Cells();
   if (cells <= 0 || rows <= 1) return;
   const GridDisplay grid = gView.gridDisplay;
@@ -375,8 +378,8 @@ void DrawCellsOnPicture(PictureSurface& picture, const Geometry& g, int rows) {
   const int lastSlot = (tracker.knownRow == rows - 1 && tracker.knownCell == cells - 1)
                            ? tracker.slot
                            : tracker.SlotOf(rows - 1, cells - 1);
-  picture.SelectPen(kNullPen);
-  if (lastSlot >= 0) picture.SelectBrush(SlotBrush(lastSlot));
+  surface.SelectPen(kNullPen);
+  if (lastSlot >= 0) surface.SelectBrush(SlotBrush(lastSlot));
 }
 
 // Below these the threads cost more than they give: the Wheeler diagram's
@@ -386,29 +389,33 @@ constexpr long kParallelCells = 400000;
 constexpr long kParallelSlopingCells = 16000;
 constexpr unsigned kSlopingCellsCores = 4;
 
-// Every cell of rows 1 .. rows - 1, in that order.
-void DrawCells(DrawSurface& surface, const Geometry& g, int rows) {
-  const bool raster = gPicture && &surface == static_cast<DrawSurface*>(gPicture);
+// Every cell of rows 1 .. rows - 1, in that order. picture: gPicture when
+// surface draws into it. A render that gives way draws them in order, a
+// layer a round.
+void DrawCells(DrawSurface& surface, PictureSurface* picture, const Geometry& g, int rows,
+               RenderTurns& turns) {
   const bool sloping = gView.layout != PlotLayout::Wheeler && WorkerThreads() >= kSlopingCellsCores;
   const long enough = sloping ? kParallelSlopingCells : kParallelCells;
-  if (raster && static_cast<long>(g.Cells()) * rows >= enough && WorkerThreads() > 1) {
+  if (picture && !turns.Active() && static_cast<long>(g.Cells()) * rows >= enough && WorkerThreads() > 1) {
     const PointI none[4] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
-    if (gPicture->FillPolygonRows(none, 4, kWhiteBrush, 0, 0)) {
-      DrawCellsOnPicture(*gPicture, g, rows);
+    if (picture->FillPolygonRows(none, 4, kWhiteBrush, 0, 0)) {
+      DrawCellsOnPicture(*picture, surface, g, rows);
       return;
     }
   }
-  DrawCellsInOrder(surface, g, rows, raster);
+  DrawCellsInOrder(surface, g, rows, picture != nullptr, turns);
 }
 
-// The time lines every timelineInterval time lines, node 0 left out.
-void DrawTimeLines(DrawSurface& surface, const Geometry& g) {
+// The time lines every timelineInterval time lines, node 0 left out, a
+// time line a round.
+void DrawTimeLines(DrawSurface& surface, const Geometry& g, RenderTurns& turns) {
   const int interval = gParams.timelineInterval;
   if (interval <= 0) return;
   surface.SelectPen(kBlackPen);
   const int cells = g.Cells();
   std::vector<int> y;
   for (int i = interval; i <= gParams.nframes - 1; i += interval) {
+    turns.Between();
     if (gView.gridDisplay == GridDisplay::Columns) {
       for (int k = 0; k < cells; ++k) {
         const int j = g.range.first + k;
@@ -440,16 +447,24 @@ void WipeMargins(DrawSurface& surface) {
 
 }  // namespace
 
-// Reads gView, the model arrays, gSimDone and the imported wells; writes
-// only gView's transform fields. Draws nothing while the model arrays are
-// not allocated. The arrays are read holding gModelLock exclusively, so a
-// run's step, BuildFrames or property block is seen whole; the caller must
-// not hold gModelLock (it holds gPictureLock, taken first).
-void RenderSection(DrawSurface& surface) {
+namespace {
+
+constexpr int kBackgroundRowsPerRound = 128;
+
+// The render: see RenderSection. picture: gPicture when surface draws into
+// it. Base ticks, layers of cells, time lines, wells and the pieces drawn
+// after the model arrays are rounds of turns.
+void RenderSectionIn(DrawSurface& surface, PictureSurface* picture, RenderTurns& turns) {
   if (!gArraysAllocated || gParams.nframes < 1) return;
   SetCursorShape(CursorWait);
   UpdateViewTransform();
-  surface.FillRect(0, 0, gView.picWidth, gView.picHeight, kWhiteBrush);
+  // The background; a render that gives way fills it in bands of rows.
+  if (!turns.Active()) surface.FillRect(0, 0, gView.picWidth, gView.picHeight, kWhiteBrush);
+  for (int top = 0; turns.Active() && top < gView.picHeight; top += kBackgroundRowsPerRound) {
+    turns.Between();
+    surface.FillRect(0, top, gView.picWidth, std::min(top + kBackgroundRowsPerRound, gView.picHeight),
+                     kWhiteBrush);
+  }
   surface.SelectBrush(kWhiteBrush);
   surface.SelectPen(kNullPen);
   // A fresh device context's text state: black text on an opaque white
@@ -458,43 +473,90 @@ void RenderSection(DrawSurface& surface) {
   surface.SetBackground(MakeRgb(255, 255, 255), 1);
 
   {
-    std::unique_lock<std::shared_mutex> model(gModelLock);
+    std::unique_lock<std::shared_mutex> model(gModelLock, std::defer_lock);
+    turns.TakeModel(model);
     Geometry g;
     BuildGeometry(g);
     const int rows = (gSimDone && gView.gridDisplay != GridDisplay::NoGrid) ? gParams.nframes : 1;
-    for (int k = 0; k < g.Cells(); ++k) DrawBaseTick(surface, g, k);
+    constexpr int kTicksPerRound = 32;
+    for (int k = 0; k < g.Cells(); ++k) {
+      if (k % kTicksPerRound == kTicksPerRound - 1) turns.Between();
+      DrawBaseTick(surface, g, k);
+    }
 
     const bool tracts = gView.property == DisplayProperty::Tracts && gSimDone;
     if (tracts) TrajectoryOfRun(gSteps, gSurfaces);
-    DrawCells(surface, g, rows);
+    DrawCells(surface, picture, g, rows, turns);
 
-    if (gView.layout != PlotLayout::Wheeler && gView.gridDisplay != GridDisplay::NoGrid) DrawTimeLines(surface, g);
+    if (gView.layout != PlotLayout::Wheeler && gView.gridDisplay != GridDisplay::NoGrid)
+      DrawTimeLines(surface, g, turns);
     if (tracts) DrawSequenceOverlays(surface, gSteps, gSurfaces);
     if (gView.layout != PlotLayout::Wheeler) {
       if (gView.plotImportedWells && gWellsImported)
-        for (int k = 1; k <= 3; ++k) DrawImportedWell(surface, k);
+        for (int k = 1; k <= 3; ++k) {
+          turns.Between();
+          DrawImportedWell(surface, k);
+        }
       if (gView.plotWells)
-        for (int k = 0; k < 3; ++k) DrawWell(surface, gParams.wellpositions[k]);
+        for (int k = 0; k < 3; ++k) {
+          turns.Between();
+          DrawWell(surface, gParams.wellpositions[k], &turns);
+        }
     }
+    turns.DropModel();
   }
+  turns.Between();
   WipeMargins(surface);
+  turns.Between();
   DrawLegend(surface);
+  turns.Between();
   DrawTimeCaption(surface);
-  DrawElevationAxis(surface);
+  turns.Between();
+  DrawElevationAxis(surface, &turns);
+  turns.Between();
   DrawSeaLevelPanel(surface);
   SetCursorShape(CursorArrow);
 }
 
+// The render by a caller that took gPictureLock through picture: while a
+// run goes it gives way to the run's steps, and draws into gPicture through
+// a surface that selects its own objects again after the live plot drew.
+void RenderHolding(DrawSurface& surface, std::unique_lock<std::mutex>& picture) {
+  const bool run = gRunState.load() != RunIdle;
+  PictureSurface* raster = gPicture && &surface == static_cast<DrawSurface*>(gPicture) ? gPicture : nullptr;
+  if (run && raster) {
+    KeptStateSurface kept(surface);
+    RenderTurns turns(true, &picture, &kept);
+    RenderSectionIn(kept, raster, turns);
+    return;
+  }
+  RenderTurns turns(run, &picture, nullptr);
+  RenderSectionIn(surface, raster, turns);
+}
+
+}  // namespace
+
+// Reads gView, the model arrays, gSimDone and the imported wells; writes
+// only gView's transform fields. Draws nothing while the model arrays are
+// not allocated. The arrays are read holding gModelLock exclusively, so a
+// run's step, BuildFrames or property block is seen whole; the caller must
+// not hold gModelLock (it holds gPictureLock, taken first).
+void RenderSection(DrawSurface& surface) {
+  PictureSurface* raster = gPicture && &surface == static_cast<DrawSurface*>(gPicture) ? gPicture : nullptr;
+  RenderTurns none(false, nullptr, nullptr);
+  RenderSectionIn(surface, raster, none);
+}
+
 void RenderSectionLocked(DrawSurface& surface) {
-  std::lock_guard<std::mutex> guard(gPictureLock);
-  RenderSection(surface);
+  std::unique_lock<std::mutex> picture(gPictureLock);
+  RenderHolding(surface, picture);
 }
 
 void RefreshPicture() {
   {
-    std::lock_guard<std::mutex> guard(gPictureLock);
+    std::unique_lock<std::mutex> picture(gPictureLock);
     if (gPicture && gArraysAllocated) {
-      RenderSection(*gPicture);
+      RenderHolding(*gPicture, picture);
       gPicture->Flush();
     }
   }

@@ -9,13 +9,17 @@
 // the caller must not hold gModelLock.
 void RenderSection(DrawSurface& surface);
 
-// RenderSection into any surface (a vector file, a printer) holding
-// gPictureLock; the caller must not hold it already.
+// RenderSection into any surface (a vector file, a printer, gPicture)
+// holding gPictureLock; the caller must not hold it already. While a run
+// goes the render gives way to the run's steps (display/giveway.h): within
+// a millisecond of a step's waiting for gModelLock or gPictureLock it lets
+// both go until the step has taken its lock, so the picture shows the
+// section as the steps had written it by the time each part was drawn.
 void RenderSectionLocked(DrawSurface& surface);
 
 // Renders into gPicture when the model arrays are allocated (holding
-// gPictureLock), then copies the picture to the window through the hook the
-// desktop program installs.
+// gPictureLock and giving way as RenderSectionLocked does), then copies the
+// picture to the window through the hook the desktop program installs.
 void RefreshPicture();
 
 // Copies gPicture to the window's client area; nullptr (the default) does

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "display/colours.h"
+#include "display/giveway.h"
 #include "display/overlays.h"
 #include "display/trunc.h"
 #include "display/view.h"
@@ -28,6 +29,12 @@ int TopY(double z) {
 int InWindow(int n) { return n >= gView.firstNode && n <= gView.lastNode; }
 int InGrid(int n) { return n >= 0 && n <= gParams.nx; }
 
+constexpr int kLogStepsPerRound = 2048;
+
+void LogRound(RenderTurns* turns, int i) {
+  if (turns && i % kLogStepsPerRound == kLogStepsPerRound - 1) turns->Between();
+}
+
 }  // namespace
 
 void DrawDerrick(DrawSurface& surface, int xw, int yb, int yt) {
@@ -36,7 +43,7 @@ void DrawDerrick(DrawSurface& surface, int xw, int yb, int yt) {
   surface.Polyline(points, 8);
 }
 
-void DrawWell(DrawSurface& surface, int n) {
+void DrawWell(DrawSurface& surface, int n, RenderTurns* turns) {
   surface.SelectPen(kBlackPen);
   if (!InWindow(n) || !InGrid(n) || !gArraysAllocated || gParams.nframes < 1) return;
   const double offset = FlattenOffset(n);
@@ -47,6 +54,7 @@ void DrawWell(DrawSurface& surface, int n) {
   surface.SelectPen(gPenWell);
   // Row nframes exists and is zero, so k2 of the last step is 1 mD.
   for (int i = 0; i <= gParams.nframes - 2; ++i) {
+    LogRound(turns, i);
     const int x0 = LogX(gPerm[i][n], n), x1 = LogX(gPerm[i + 1][n], n), x2 = LogX(gPerm[i + 2][n], n);
     const int y0 = ElevationToY(gStratFrame[i][n] - offset);
     const int y1 = ElevationToY(gStratFrame[i + 1][n] - offset);

@@ -169,11 +169,9 @@ int WriteTiffStrips(TIFF* tif, const uint8_t* dib, const DibHeader& header, uint
 }
 
 // RenderSection into a vector surface. It refreshes gView's transform,
-// which the live plot of a run reads under gPictureLock: hold it too.
-void RenderVector(DrawSurface& surface) {
-  std::lock_guard<std::mutex> hold(gPictureLock);
-  RenderSection(surface);
-}
+// which the live plot of a run reads under gPictureLock: hold it too (and
+// give way to the run's steps meanwhile).
+void RenderVector(DrawSurface& surface) { RenderSectionLocked(surface); }
 
 }  // namespace
 

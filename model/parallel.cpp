@@ -48,7 +48,13 @@ class HelperPool {
       next_ = 0;
       ++job_;
     }
-    wake_.notify_all();
+    // A small job wakes only as many helpers as it has parts for, so that
+    // the rest do not queue for the lock; a helper not waiting now finds
+    // the job when it next looks.
+    if (helpers >= threads_.size() / 2)
+      wake_.notify_all();
+    else
+      for (unsigned h = 0; h < helpers; ++h) wake_.notify_one();
     TakeParts(work, parts);
     std::unique_lock<std::mutex> lock(mutex_);
     finished_.wait(lock, [this] { return running_ == 0; });

@@ -8,7 +8,10 @@
 // held, except by Pause, which takes gModelLock once every worker is held.
 // None is held at a safe point or while a hook runs. The live-plot drawer
 // a run may have (the livePlotDrain and livePlotEnd hooks wait for it)
-// takes gPictureLock alone and waits for no other thread.
+// takes gPictureLock alone and waits for no other thread. The run and the
+// drawer take the two through LockModelForStep and LockPictureForStep,
+// which announce their waits: a render during a run gives both up within a
+// millisecond of one (display/giveway.h).
 //
 // Safe points: the thread is held (Pause) or ended (Stop) only at the start
 // of a time step (and after the last one), during its delay sleep, before
@@ -37,6 +40,7 @@
 #include "model/parallel.h"
 #include "model/parameters.h"
 #include "model/state.h"
+#include "model/steplock.h"
 #include "model/steprecord.h"
 #include "model/timestep.h"
 #include "platform/msgbox.h"
@@ -125,7 +129,7 @@ int WorkOnBlocks(int blocks, unsigned threads, const std::function<void(int)>& d
       if (!SafePoint()) return;
       const int block = next++;
       if (block >= blocks) return;
-      std::shared_lock<std::shared_mutex> model(gModelLock);
+      const std::shared_lock<std::shared_mutex> model = LockModelForStep();
       doBlock(block);
     }
   };
@@ -171,10 +175,15 @@ int ComputeSectionProperties() {
       return 0;
     // The second pass only copies: at most about a million cells a block,
     // some four blocks a thread, and at least 64 columns (whole cache lines).
+    // A small section is copied on this thread in less time than helpers
+    // take to wake.
+    constexpr double kParallelCopyCells = 1 << 18;
     const int columnsPerBlock = std::max(
         64, std::min((1 << 20) / std::max(frames, 1), nodes / static_cast<int>(4 * threads)));
     const int columnBlocks = (nodes + columnsPerBlock - 1) / columnsPerBlock;
-    return WorkOnBlocks(columnBlocks, threads, [&](int block) {
+    const unsigned copyThreads =
+        static_cast<double>(frames) * nodes >= kParallelCopyCells ? threads : 1;
+    return WorkOnBlocks(columnBlocks, copyThreads, [&](int block) {
       const int first = block * columnsPerBlock;
       gEmptyCellsPass(first, std::min(first + columnsPerBlock, nodes));
     });
@@ -245,7 +254,7 @@ void RunBody() {
   while (t <= p.end_of_tms) {
     if (!SafePoint()) return;
     {
-      std::shared_lock<std::shared_mutex> model(gModelLock);
+      const std::shared_lock<std::shared_mutex> model = LockModelForStep();
       AdvanceTimeStep(j);
       RecordStep(j);
     }
@@ -270,7 +279,7 @@ void RunBody() {
   CallHook(gHooks.setWaitCursor);
   populate.Finish();
   {
-    std::shared_lock<std::shared_mutex> model(gModelLock);
+    const std::shared_lock<std::shared_mutex> model = LockModelForStep();
     BuildFrames();
   }
   if (!ComputeSectionProperties()) return;

@@ -33,7 +33,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 
 #include "model/curves.h"
 #include "model/parameters.h"
@@ -55,6 +61,7 @@ constexpr double kBypassCap = 10;              // upper cap of the bypass expone
 constexpr double kBypassFactor = 7.0;          // factor of x in the exponent
 constexpr double kBypassBase = 2.71828283;     // base of the bypass power (9 digits)
 constexpr double kThreshold = kAbsentThickness;  // smallest erosion depth and supply that count
+constexpr double kDeepBed = -1.2;              // m below sea level from where the bypass factor is 1
 
 int16_t ClampToInner(int n) {
   const int nx = gParams.nx;
@@ -71,12 +78,22 @@ double BypassFactor(double z) {
   // More than 1.2 m below sea level x is below -6.19 and the power below
   // 1e-18, less than half the spacing of doubles next to 1: the sum is
   // exactly 1 (and no need to form x, nor to call pow).
-  if (depth < -1.2) return 1.0;
+  if (depth < kDeepBed) return 1.0;
   double x = depth / kBypassScale - kBypassScale;
   if (x > kBypassCap) x = kBypassCap;
   const double exponent = kBypassFactor * x;
   return Power(kBypassBase, exponent) + 1;
 }
+
+// Where the processor has them, the time step runs with four-lane vectors
+// (five grain classes: classes 0 .. 3 side by side); the same source with
+// two-lane ones elsewhere. Every lane is one exactly rounded operation, so
+// both give the same bits.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TARNEK_WIDE_STEP 1
+#endif
+typedef double Lanes __attribute__((vector_size(32)));
+bool gWideStep = true;
 
 // Rows bottom .. top of a column that erosion emptied and nothing has
 // written since: every class and the thickness +0, the facies eroded. A
@@ -91,6 +108,9 @@ int gClearedStep = -1;
 // Nodes from here to nx hold no class set free (gSedDetach all 0); kept
 // with the cleared rows (only the time step writes gSedDetach).
 int gDetachEnd = 0;
+// Kept likewise: the erosion factor and rate are 0 outside nodes
+// gRatesFrom .. gRatesTo, and so are the fluxes landward of node gFluxFrom.
+int gRatesFrom = 0, gRatesTo = 0, gFluxFrom = 0;
 
 void KeepClearedRowsFor(int16_t j, int nodes) {
   if (j == gClearedStep + 1 && gCleared.size() == static_cast<size_t>(nodes)) {
@@ -100,23 +120,84 @@ void KeepClearedRowsFor(int16_t j, int nodes) {
   gCleared.assign(static_cast<size_t>(nodes), ClearedRows{0, -1});
   gClearedStep = j;
   gDetachEnd = nodes;
+  gRatesFrom = 0;
+  gRatesTo = nodes - 1;
+  gFluxFrom = 0;
 }
+
+// The class vectors of the erosion: K classes fixed at compile time (five:
+// classes 0 .. 3 side by side), else nGrSz in a loop. Each class is its own
+// sum, so how they are grouped changes no bit.
+template <int K>
+struct ClassVector {
+  double v[kMaxGrainClasses];
+  int C;
+  explicit ClassVector(int classes) : C(classes) {
+    for (int c = 0; c < C; ++c) v[c] = 0;
+  }
+  void Add(const double* classes) {
+    for (int c = 0; c < C; ++c) v[c] = v[c] + classes[c];
+  }
+  static void Clear(double* classes, int C) {
+    for (int c = 0; c < C; ++c) classes[c] = 0;
+  }
+  static void Scale(double* classes, double r, int C) {
+    for (int c = 0; c < C; ++c) classes[c] = classes[c] * r;
+  }
+  // out = (this - rest) / dt, class by class.
+  void Freed(double* out, const double* rest, double dt) const {
+    for (int c = 0; c < C; ++c) out[c] = (v[c] - rest[c]) / dt;
+  }
+};
+template <>
+struct ClassVector<5> {
+  Lanes v = {0.0, 0.0, 0.0, 0.0};
+  double v5 = 0;
+  explicit ClassVector(int) {}
+  [[gnu::always_inline]] void Add(const double* classes) {
+    Lanes c4;
+    std::memcpy(&c4, classes, sizeof c4);
+    v = v + c4;
+    v5 = v5 + classes[4];
+  }
+  [[gnu::always_inline]] static void Clear(double* classes, int) {
+    const Lanes zero4 = {0.0, 0.0, 0.0, 0.0};
+    std::memcpy(classes, &zero4, sizeof zero4);
+    classes[4] = 0;
+  }
+  [[gnu::always_inline]] static void Scale(double* classes, double r, int) {
+    const Lanes r4 = {r, r, r, r};
+    Lanes c4;
+    std::memcpy(&c4, classes, sizeof c4);
+    c4 = c4 * r4;
+    std::memcpy(classes, &c4, sizeof c4);
+    classes[4] = classes[4] * r;
+  }
+  [[gnu::always_inline]] void Freed(double* out, const double* rest, double dt) const {
+    const Lanes dt4 = {dt, dt, dt, dt};
+    Lanes r4;
+    std::memcpy(&r4, rest, sizeof r4);
+    const Lanes freed = (v - r4) / dt4;
+    std::memcpy(out, &freed, sizeof freed);
+    out[4] = (v5 - rest[4]) / dt;
+  }
+};
 
 // Shoreface erosion at node n: erode depth E = dt * gSedDetachAll[n] back
 // through the layers below row j; the classes set free become gSedDetach[n].
 // K: the number of classes when fixed at compile time (5, the usual), else 0.
 template <int K>
-void ErodeNode(int16_t j, int n) {
+[[gnu::always_inline]] inline void ErodeNode(int16_t j, int n) {
   const int C = K > 0 ? K : nGrSz;
   const double dt = gParams.dt;
-  double A[kMaxGrainClasses];
-  for (int c = 0; c < C; ++c) A[c] = 0;
+  const ClassThicknesses cells = gThGrSz;
+  ClassVector<K> A(C);
   double cum = 0;
   const double E = dt * gSedDetachAll[n];
 
   if (E <= kThreshold) {
     gSedDetachAll[n] = 0;
-    for (int c = 0; c < C; ++c) gSedDetach[n][c] = 0;
+    ClassVector<K>::Clear(gSedDetach[n], C);
     gErosionThickness[j][n] = 0;
     gdH[n] = 0;
     return;
@@ -129,11 +210,9 @@ void ErodeNode(int16_t j, int n) {
   int l = 1;
   while (E > cum) {
     if (j - l == cleared.top) l = j - cleared.bottom + 1;  // past rows adding +0
-    const double* classes = gThGrSz[j - l][n];
-    for (int c = 0; c < C; ++c) {
-      A[c] = A[c] + classes[c];
-      cum = cum + classes[c];
-    }
+    const double* classes = cells[j - l][n];
+    A.Add(classes);
+    for (int c = 0; c < C; ++c) cum = cum + classes[c];
     l = l + 1;
     if (l > j) break;
   }
@@ -161,13 +240,13 @@ void ErodeNode(int16_t j, int n) {
     }
     gErosionThickness[j - m][n] = 0;
     gFacies[j - m][n] = FaciesEroded;
-    for (int c = 0; c < C; ++c) gThGrSz[j - m][n][c] = 0;
+    ClassVector<K>::Clear(cells[j - m][n], C);
   }
   gErosionThickness[partial][n] = gErosionThickness[partial][n] * r;
-  double* rest = gThGrSz[partial][n];
-  for (int c = 0; c < C; ++c) rest[c] = rest[c] * r;
+  double* rest = cells[partial][n];
+  ClassVector<K>::Scale(rest, r, C);
 
-  for (int c = 0; c < C; ++c) gSedDetach[n][c] = (A[c] - rest[c]) / dt;
+  A.Freed(gSedDetach[n], rest, dt);
   gdH[n] = -eroded;
   // Rows j - k + 1 .. j - 1 are cleared now (row j takes this step's
   // deposit); with k = 1 the run below the cut layer is untouched.
@@ -197,40 +276,6 @@ void CarrySeaward(double* flux, int S, int nx, int C, double dx) {
         out[c] = in[c] - (dx / R) * in[c];
       }
     }
-  }
-}
-
-// The same for five classes, the passing flux kept in registers from one
-// node to the next.
-void CarrySeaward5(double* flux, int S, int nx, double dx) {
-  double deep[5];
-  for (int c = 0; c < 5; ++c) {
-    const double R = (0.0 + 1) * transportLength[c];
-    deep[c] = dx / R;
-  }
-  const double* first = flux + Index(S, 5);
-  double f0 = first[0], f1 = first[1], f2 = first[2], f3 = first[3], f4 = first[4];
-  for (int n = S; n <= nx; ++n) {
-    const double factor = BypassFactor(gTopo[n] + gdH[n]);
-    double* out = flux + Index(n + 1, 5);
-    if (factor == 1.0) {
-      f0 = f0 - deep[0] * f0;
-      f1 = f1 - deep[1] * f1;
-      f2 = f2 - deep[2] * f2;
-      f3 = f3 - deep[3] * f3;
-      f4 = f4 - deep[4] * f4;
-    } else {
-      f0 = f0 - (dx / (factor * transportLength[0])) * f0;
-      f1 = f1 - (dx / (factor * transportLength[1])) * f1;
-      f2 = f2 - (dx / (factor * transportLength[2])) * f2;
-      f3 = f3 - (dx / (factor * transportLength[3])) * f3;
-      f4 = f4 - (dx / (factor * transportLength[4])) * f4;
-    }
-    out[0] = f0;
-    out[1] = f1;
-    out[2] = f2;
-    out[3] = f3;
-    out[4] = f4;
   }
 }
 
@@ -283,15 +328,328 @@ void UpdateTopography(double* __restrict dH, double* __restrict topo,
   }
 }
 
+// Per-step constants of the seaward transport of five classes.
+struct CarryFive {
+  Lanes deep, length, dx4, dt4;
+  double deep5, length5, dx, dt;
+};
+
+// The flux out of a node from the flux into it (f: classes 0 .. 3, f5:
+// class 4), its bed at z: CarrySeaward's formulas for five classes.
+[[gnu::always_inline]] inline void CarryNode(const CarryFive& k, double z, const Lanes& f, double f5, Lanes& g,
+                                             double& g5) {
+  const double factor = BypassFactor(z);
+  if (factor == 1.0) {
+    g = f - k.deep * f;
+    g5 = f5 - k.deep5 * f5;
+  } else {
+    const Lanes factor4 = {factor, factor, factor, factor};
+    g = f - (k.dx4 / (factor4 * k.length)) * f;
+    g5 = f5 - (k.dx / (factor * k.length5)) * f5;
+  }
+}
+
+// The seaward pass over the calm nodes: the flux passed on (f: classes
+// 0 .. 3, f5: class 4) and where the nodes' values go.
+struct CalmPass {
+  CarryFive k;
+  Lanes f;
+  double f5;
+  double* flux;
+  const double* layer;    // row j, node n's classes at 5 n
+  double* calmLayer;      // node calm + i's classes at 5 i
+  double* calmThickness;  // node calm + i's thickness at i
+  double* dH;
+  double* topo;
+  int calm;
+};
+
+// One calm node: its topography change starts at the reset's 0, its
+// thickness at the calm nodes' 0 and, kFresh, its layer at the 0 a row
+// holds before its step.
+template <bool kFresh>
+[[gnu::always_inline]] inline void CalmNode(CalmPass& p, int n) {
+  const CarryFive& k = p.k;
+  const double dHn = 0.0;
+  Lanes g;
+  double g5;
+  CarryNode(k, p.topo[n] + dHn, p.f, p.f5, g, g5);
+  double* out = p.flux + Index(n + 1, 5);
+  std::memcpy(out, &g, sizeof g);
+  out[4] = g5;
+  Lanes l;
+  double l5;
+  if (kFresh) {
+    const Lanes zero4 = {0.0, 0.0, 0.0, 0.0};
+    l = zero4 + (p.f - g) / k.dx4 * k.dt4;
+    l5 = 0.0 + (p.f5 - g5) / k.dx * k.dt;
+  } else {
+    const double* cell = p.layer + Index(n, 5);
+    std::memcpy(&l, cell, sizeof l);
+    l = l + (p.f - g) / k.dx4 * k.dt4;
+    l5 = cell[4] + (p.f5 - g5) / k.dx * k.dt;
+  }
+  double* to = p.calmLayer + Index(n - p.calm, 5);
+  std::memcpy(to, &l, sizeof l);
+  to[4] = l5;
+  double sum = 0.0;
+  sum = sum + l[0];
+  sum = sum + l[1];
+  sum = sum + l[2];
+  sum = sum + l[3];
+  sum = sum + l5;
+  p.calmThickness[n - p.calm] = sum;
+  const double change = dHn + sum;
+  p.dH[n] = change;
+  p.topo[n] = p.topo[n] + change;
+  p.f = g;
+  p.f5 = g5;
+}
+
+// Four fresh calm nodes n .. n + 3 whose factor is 1, their beds topo4:
+// CalmNode's arithmetic, lane by lane. Class 4 of the four nodes is
+// deposited as one vector, and the four thicknesses are summed side by
+// side (each in class order).
+[[gnu::always_inline]] inline void CalmBlock(CalmPass& p, int n, const Lanes& topo4) {
+  const CarryFive& k = p.k;
+  const Lanes zero4 = {0.0, 0.0, 0.0, 0.0};
+  const Lanes f0 = p.f;
+  const Lanes f1 = f0 - k.deep * f0;
+  const Lanes f2 = f1 - k.deep * f1;
+  const Lanes f3 = f2 - k.deep * f2;
+  const Lanes f4 = f3 - k.deep * f3;
+  const double e0 = p.f5;
+  const double e1 = e0 - k.deep5 * e0;
+  const double e2 = e1 - k.deep5 * e1;
+  const double e3 = e2 - k.deep5 * e2;
+  const double e4 = e3 - k.deep5 * e3;
+  double* out = p.flux + Index(n + 1, 5);
+  std::memcpy(out, &f1, sizeof f1);
+  out[4] = e1;
+  std::memcpy(out + 5, &f2, sizeof f2);
+  out[9] = e2;
+  std::memcpy(out + 10, &f3, sizeof f3);
+  out[14] = e3;
+  std::memcpy(out + 15, &f4, sizeof f4);
+  out[19] = e4;
+  const Lanes l0 = zero4 + (f0 - f1) / k.dx4 * k.dt4;
+  const Lanes l1 = zero4 + (f1 - f2) / k.dx4 * k.dt4;
+  const Lanes l2 = zero4 + (f2 - f3) / k.dx4 * k.dt4;
+  const Lanes l3 = zero4 + (f3 - f4) / k.dx4 * k.dt4;
+  const Lanes in5 = {e0, e1, e2, e3};
+  const Lanes out5 = {e1, e2, e3, e4};
+  const Lanes l5 = zero4 + (in5 - out5) / k.dx4 * k.dt4;
+  double* to = p.calmLayer + Index(n - p.calm, 5);
+  std::memcpy(to, &l0, sizeof l0);
+  to[4] = l5[0];
+  std::memcpy(to + 5, &l1, sizeof l1);
+  to[9] = l5[1];
+  std::memcpy(to + 10, &l2, sizeof l2);
+  to[14] = l5[2];
+  std::memcpy(to + 15, &l3, sizeof l3);
+  to[19] = l5[3];
+  // Class c of the four nodes side by side.
+  const Lanes t0 = __builtin_shufflevector(l0, l1, 0, 4, 2, 6);
+  const Lanes t1 = __builtin_shufflevector(l0, l1, 1, 5, 3, 7);
+  const Lanes t2 = __builtin_shufflevector(l2, l3, 0, 4, 2, 6);
+  const Lanes t3 = __builtin_shufflevector(l2, l3, 1, 5, 3, 7);
+  const Lanes c0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  const Lanes c1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  const Lanes c2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  const Lanes c3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+  Lanes sum = zero4;
+  sum = sum + c0;
+  sum = sum + c1;
+  sum = sum + c2;
+  sum = sum + c3;
+  sum = sum + l5;
+  std::memcpy(p.calmThickness + (n - p.calm), &sum, sizeof sum);
+  const Lanes change = zero4 + sum;
+  std::memcpy(p.dH + n, &change, sizeof change);
+  const Lanes bed = topo4 + change;
+  std::memcpy(p.topo + n, &bed, sizeof bed);
+  p.f = f4;
+  p.f5 = e4;
+}
+
+// What the seaward pass of five classes works on.
+struct SeawardFive {
+  double* flux;       // node n's classes at 5 n; the flux into node S set
+  double* layer;      // row j of the class thicknesses, likewise
+  double* thickness;  // row j's thickness per node
+  double* dH;
+  double* topo;
+  int S, W, nx;
+  double dx, dt;
+  double* calmLayer;      // where the calm nodes' classes go: layer + 5 calm
+  double* calmThickness;  // and their thickness: thickness + calm
+  bool calmDeep;          // every calm node lies so deep that its factor is 1
+};
+
+// Nodes S .. nx of five classes in one pass, each node's values kept in
+// registers: the seaward transport (CarrySeaward's formulas), the deposit
+// (Deposit's), the layer's thickness (SumClasses's) and the new topography
+// (UpdateTopography's). Each node's arithmetic is exactly that of the four
+// passes; the nodes of a pass depend on nothing a later node writes.
+// Beyond W (the calm nodes) the topography change starts at the reset's 0,
+// the thickness at the calm nodes' 0 and, kFresh, the layer at the 0 that
+// a row holds before its step.
+template <bool kFresh>
+[[gnu::always_inline]] inline void CarryAndDepositFive(const SeawardFive& a) {
+  double* __restrict flux = a.flux;
+  double* __restrict layer = a.layer;
+  double* __restrict thickness = a.thickness;
+  double* __restrict dH = a.dH;
+  double* __restrict topo = a.topo;
+  double* __restrict calmLayer = a.calmLayer;
+  double* __restrict calmThickness = a.calmThickness;
+  const int S = a.S, nx = a.nx;
+  const int calm = a.W + 1 > S ? a.W + 1 : S;
+  CarryFive k;
+  k.dx = a.dx;
+  k.dt = a.dt;
+  double deep[5];
+  for (int c = 0; c < 5; ++c) {
+    const double R = (0.0 + 1) * transportLength[c];
+    deep[c] = k.dx / R;
+  }
+  k.deep = Lanes{deep[0], deep[1], deep[2], deep[3]};
+  k.deep5 = deep[4];
+  k.length = Lanes{transportLength[0], transportLength[1], transportLength[2], transportLength[3]};
+  k.length5 = transportLength[4];
+  k.dx4 = Lanes{k.dx, k.dx, k.dx, k.dx};
+  k.dt4 = Lanes{k.dt, k.dt, k.dt, k.dt};
+  const double dx = k.dx, dt = k.dt;
+  Lanes f;
+  std::memcpy(&f, flux + Index(S, 5), sizeof f);
+  double f5 = flux[Index(S, 5) + 4];
+  Lanes g;
+  double g5;
+  // The eroding nodes S .. W.
+  for (int n = S; n < calm; ++n) {
+    const double dHn = dH[n];
+    CarryNode(k, topo[n] + dHn, f, f5, g, g5);
+    double* out = flux + Index(n + 1, 5);
+    std::memcpy(out, &g, sizeof g);
+    out[4] = g5;
+    double* cell = layer + Index(n, 5);
+    Lanes l;
+    std::memcpy(&l, cell, sizeof l);
+    l = l + (f - g) / k.dx4 * k.dt4;
+    const double l5 = cell[4] + (f5 - g5) / dx * dt;
+    std::memcpy(cell, &l, sizeof l);
+    cell[4] = l5;
+    double sum = thickness[n];
+    sum = sum + l[0];
+    sum = sum + l[1];
+    sum = sum + l[2];
+    sum = sum + l[3];
+    sum = sum + l5;
+    thickness[n] = sum;
+    const double change = dHn + sum;
+    dH[n] = change;
+    topo[n] = topo[n] + change;
+    f = g;
+    f5 = g5;
+  }
+  // The calm nodes W + 1 .. nx: four at a time where all four lie so deep
+  // that their factor is 1 (and the layer is fresh), else one by one.
+  CalmPass p{k, f, f5, flux, layer, calmLayer, calmThickness, dH, topo, calm};
+  int n = calm;
+  if (kFresh && a.calmDeep) {
+    for (; n + 3 <= nx; n += 4) {
+      Lanes topo4;
+      std::memcpy(&topo4, topo + n, sizeof topo4);
+      CalmBlock(p, n, topo4);
+    }
+  } else if (kFresh) {
+    const Lanes sea4 = {gSeaLevel, gSeaLevel, gSeaLevel, gSeaLevel};
+    const Lanes zero4 = {0.0, 0.0, 0.0, 0.0};
+    const Lanes deepLimit = {kDeepBed, kDeepBed, kDeepBed, kDeepBed};
+    while (n + 3 <= nx) {
+      Lanes topo4;
+      std::memcpy(&topo4, topo + n, sizeof topo4);
+      const Lanes depth4 = (topo4 + zero4) - sea4;
+      const auto deep4 = depth4 < deepLimit;
+      if ((deep4[0] & deep4[1] & deep4[2] & deep4[3]) != 0) {
+        CalmBlock(p, n, topo4);
+        n += 4;
+      } else {
+        CalmNode<kFresh>(p, n);
+        ++n;
+      }
+    }
+  }
+  for (; n <= nx; ++n) CalmNode<kFresh>(p, n);
+}
+
+// Steps since the last preparation have built rows up to this one; a row
+// above it still holds the preparation's zeros.
+int gHighestStep = 0;
+
+// Seaward transport, deposition and new topography of nodes S .. nx for
+// five classes. level: the wave base's level, gSeaLevel - wavebase, that W
+// was found with.
+[[gnu::always_inline]] inline void CarrySeawardAndDepositFive(int16_t j, int S, int W, double level, double dx, double dt) {
+  const int nx = gParams.nx;
+  const int calm = W + 1 > S ? W + 1 : S;
+  const bool fresh = j > gHighestStep;
+  if (j > gHighestStep) gHighestStep = j;
+  double* layer = gThGrSz[j][0];
+  double* thickness = gErosionThickness[j];
+  // The wave-base search passed every node beyond W below level unless it
+  // stopped at nx (then W is nx - 1). Rounding keeps order, so a bed below
+  // level lies no higher above sea level than level itself, and where that
+  // is deeper than the bypass factor's limit, every calm node's factor is 1.
+  const bool calmDeep = level - gSeaLevel < kDeepBed && gTopo[nx] < level;
+  const SeawardFive a{gSedFlux[0], layer, thickness, gdH, gTopo, S, W, nx, dx, dt,
+                      layer + Index(calm, 5), thickness + calm, calmDeep};
+  if (fresh)
+    CarryAndDepositFive<true>(a);
+  else
+    CarryAndDepositFive<false>(a);
+}
+
 }  // namespace
 
-void ForgetClearedRows() { gClearedStep = -1; }
+void UseWideTimeStep(int wide) { gWideStep = wide != 0; }
+
+int WideTimeStepAvailable() {
+#ifdef TARNEK_WIDE_STEP
+  return __builtin_cpu_supports("avx2") ? 1 : 0;
+#else
+  return 0;
+#endif
+}
+
+void ForgetClearedRows() {
+  gClearedStep = -1;
+  gHighestStep = 0;
+}
 
 int SkipBelow(const double* topo, int n, int lowest, double level) {
   auto below = [&](int k) { return static_cast<int>(topo[k] < level); };
   while (n - 3 >= lowest && (below(n) & below(n - 1) & below(n - 2) & below(n - 3)) != 0) n -= 4;
   return n;
 }
+
+namespace {
+
+#ifdef TARNEK_WIDE_STEP
+// SkipBelow eight nodes at a time, then four.
+__attribute__((target("avx2"))) int SkipBelowWide(const double* topo, int n, int lowest, double level) {
+  const __m256d level4 = _mm256_set1_pd(level);
+  while (n - 7 >= lowest) {
+    const __m256d upper = _mm256_cmp_pd(_mm256_loadu_pd(topo + n - 3), level4, _CMP_LT_OQ);
+    const __m256d lower = _mm256_cmp_pd(_mm256_loadu_pd(topo + n - 7), level4, _CMP_LT_OQ);
+    if (_mm256_movemask_pd(_mm256_and_pd(upper, lower)) != 0xF) break;
+    n -= 8;
+  }
+  return SkipBelow(topo, n, lowest, level);
+}
+#endif
+
+}  // namespace
 
 int16_t FindWavebaseNode(double level, int16_t lowest) {
   return FindWavebaseNodeIn(gTopo, level, lowest);
@@ -304,7 +662,13 @@ int16_t FindWavebaseNodeIn(const double* topo, double level, int16_t lowest) {
   return ClampToInner(n);
 }
 
-void AdvanceTimeStep(int16_t j) {
+namespace {
+
+// The time step, compiled once for processors with four-lane vectors and
+// once for any; Skip is the landward searches' SkipBelow for the one or
+// the other.
+template <int (*Skip)(const double*, int, int, double)>
+[[gnu::always_inline]] inline void Step(int16_t j) {
   const ModelParameters& p = gParams;
   const int nx = p.nx;
   const int C = nGrSz;
@@ -319,24 +683,41 @@ void AdvanceTimeStep(int16_t j) {
   double* thickness = gErosionThickness[j];
   KeepClearedRowsFor(j, nx + 1);
 
-  // 1. Reset of the node work arrays.
-  for (int n = 0; n <= nx; ++n) {
+  // 1. Reset of the node work arrays: the erosion factor and rate are set
+  // only where the last step eroded; gdH is reset below (five classes: the
+  // landward nodes; the others are all written).
+  for (int n = gRatesFrom; n <= gRatesTo; ++n) {
     gSedDetachAll[n] = 0;
     gVel[n] = 0;
-    gdH[n] = 0;
   }
+  if (C != 5)
+    for (int n = 0; n <= nx; ++n) gdH[n] = 0;
 
   // 2. Sea level from its sine, or from the sea-level curve in force.
   gSeaLevel = SeaLevelAt(t);
 
   // 3. Shoreline: the most seaward node at or above sea level.
-  int S = nx;
-  S = SkipBelow(gTopo, S, 0, gSeaLevel);
-  while (S >= 0 && gTopo[S] < gSeaLevel) --S;
-  S = ClampToInner(S);
-
   // 4. Wave base (at S - 1 when no node seaward of the shoreline reaches it).
-  const int W = FindWavebaseNode(gSeaLevel - wavebase, static_cast<int16_t>(S));
+  // Both searches start at nx. With the wave base's level at or below sea
+  // level, every node the wave-base search passes lies below sea level too,
+  // so the wave base is sought first, over all nodes, and the shoreline from
+  // there.
+  const double wavebaseLevel = gSeaLevel - wavebase;
+  int S, W;
+  if (wavebaseLevel <= gSeaLevel) {
+    int w = Skip(gTopo, nx, 0, wavebaseLevel);
+    while (w >= 0 && gTopo[w] < wavebaseLevel) --w;
+    S = w < 0 ? w : Skip(gTopo, w, 0, gSeaLevel);
+    while (S >= 0 && gTopo[S] < gSeaLevel) --S;
+    S = ClampToInner(S);
+    W = ClampToInner(w >= S ? w : S - 1);
+  } else {
+    S = Skip(gTopo, nx, 0, gSeaLevel);
+    while (S >= 0 && gTopo[S] < gSeaLevel) --S;
+    S = ClampToInner(S);
+    W = FindWavebaseNode(wavebaseLevel, static_cast<int16_t>(S));
+  }
+  if (C == 5) std::fill(gdH, gdH + S, 0.0);
 
   // 5. Lagoon: a node at or below sea level landward of the shoreline, and
   // its landward shore M (never below node 1).
@@ -352,8 +733,9 @@ void AdvanceTimeStep(int16_t j) {
   gWavebaseNode = static_cast<int16_t>(W);
   // The reset of the fluxes of nodes 0 .. nx: the transport below writes
   // every node from S on (and the lagoon's below S), so only the landward
-  // ones need clearing here.
-  std::fill(flux, flux + Index(S, C), 0.0);
+  // ones need clearing here, and of them those that the last step wrote.
+  if (gFluxFrom < S) std::fill(flux + Index(gFluxFrom, C), flux + Index(S, C), 0.0);
+  gFluxFrom = L != -1 ? M - 1 : S;
   gLagoonNode = static_cast<int16_t>(L);
 
   // 6. Erosion factor between shoreline and wave base:
@@ -364,6 +746,8 @@ void AdvanceTimeStep(int16_t j) {
     gVel[n] = Power((z - gTopo[W]) / wavebase, 3.0);
   }
   for (int n = S; n <= W; ++n) gSedDetachAll[n] = kErosionRate * gVel[n];
+  gRatesFrom = S;
+  gRatesTo = W;
 
   // 7. Shoreface erosion. Seaward of the wave base the erosion factor is 0,
   // so nothing erodes there: no class is set free, layer j starts empty and
@@ -378,7 +762,7 @@ void AdvanceTimeStep(int16_t j) {
   const int detachEnd = std::min(gDetachEnd, nx + 1);
   if (calm < detachEnd) std::fill(detach + Index(calm, C), detach + Index(detachEnd, C), 0.0);
   gDetachEnd = calm;
-  std::fill(thickness + calm, thickness + nx + 1, 0.0);
+  if (C != 5) std::fill(thickness + calm, thickness + nx + 1, 0.0);  // five: in the seaward pass
 
   // 8. Sediment budget of the eroded shoreface (the calm nodes would add
   // dx * 0 = +0 each, which leaves every sum as it is).
@@ -425,22 +809,20 @@ void AdvanceTimeStep(int16_t j) {
 
   // 11. Seaward transport: each node keeps dx / R of the passing flux; the
   // flux beyond nx leaves the model.
-  for (int c = 0; c < C; ++c) flux[Index(S, C) + static_cast<size_t>(c)] = B[c];
-  if (C == 5)
-    CarrySeaward5(flux, S, nx, dx);
-  else
-    CarrySeaward(flux, S, nx, C, dx);
-
   // 12. Seaward deposition of layer j: first every class of every node,
   // then each node's thickness as the sum of its classes.
-  Deposit(layer, flux, Index(S, C), Index(nx + 1, C), Index(1, C), dx, dt);
-  if (C == 5)
-    SumClasses<5>(thickness, layer, S, nx, C);
-  else
-    SumClasses<0>(thickness, layer, S, nx, C);
-
   // 13. New topography.
-  UpdateTopography(gdH, gTopo, thickness, nx + 1);
+  // (Five classes: the three for each node in turn, in one pass.)
+  for (int c = 0; c < C; ++c) flux[Index(S, C) + static_cast<size_t>(c)] = B[c];
+  if (C == 5) {
+    CarrySeawardAndDepositFive(j, S, W, wavebaseLevel, dx, dt);
+    UpdateTopography(gdH, gTopo, thickness, S);
+  } else {
+    CarrySeaward(flux, S, nx, C, dx);
+    Deposit(layer, flux, Index(S, C), Index(nx + 1, C), Index(1, C), dx, dt);
+    SumClasses<0>(thickness, layer, S, nx, C);
+    UpdateTopography(gdH, gTopo, thickness, nx + 1);
+  }
 
   // 14. Facies of layer j by zone; later rules overwrite earlier ones.
   uint8_t* facies = gFacies[j];
@@ -456,4 +838,19 @@ void AdvanceTimeStep(int16_t j) {
   for (int n = mid; n <= W - 1; ++n) facies[n] = FaciesLowerShoreface;
   for (int n = W; n <= nx; ++n) facies[n] = FaciesShelf;
 
+}
+
+#ifdef TARNEK_WIDE_STEP
+__attribute__((target("avx2"))) void StepWide(int16_t j) { Step<SkipBelowWide>(j); }
+#endif
+void StepNarrow(int16_t j) { Step<SkipBelow>(j); }
+
+}  // namespace
+
+void AdvanceTimeStep(int16_t j) {
+#ifdef TARNEK_WIDE_STEP
+  static const bool available = __builtin_cpu_supports("avx2");
+  if (available && gWideStep) return StepWide(j);
+#endif
+  StepNarrow(j);
 }

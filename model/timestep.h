@@ -25,3 +25,9 @@ int16_t FindWavebaseNode(double level, int16_t lowest);
 int SkipBelow(const double* topo, int n, int lowest, double level);
 // The same search in the topography topo[0 .. nx].
 int16_t FindWavebaseNodeIn(const double* topo, double level, int16_t lowest);
+// Tests: 0 keeps the seaward pass of five classes to two-lane vectors on
+// any processor; 1 (the default) lets it take four lanes where the
+// processor has them.
+void UseWideTimeStep(int wide);
+// 1 when the processor runs the four-lane seaward pass.
+int WideTimeStepAvailable();

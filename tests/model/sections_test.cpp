@@ -2,8 +2,11 @@
 // bit against the values the model gave before its time step and memory
 // were made faster (and the node work arrays as every step left them):
 // the defaults, the off-default golden run, a steep
-// shore, a gentle one whose steps form lagoons, and a wide shelf where
-// most nodes lie beyond the wave base.
+// shore, a gentle one whose steps form lagoons, a wide shelf where
+// most nodes lie beyond the wave base, a wave base so shallow that nodes
+// beyond it still feel the bypass, one above sea level, and a grid that
+// ends above the wave base. The time step's four-lane and two-lane code
+// must both give these values.
 #include <cinttypes>
 #include <cstdio>
 #include <string>
@@ -23,6 +26,7 @@ struct SectionCase {
   void (*edit)(EditableParameters&);
   int lagoonSteps;  // steps with a lagoon
   SectionHashes fma, sse2;
+  bool waveBaseTest = true;  // false: a grid the wave-base test would refuse, run as it is
 };
 
 // After every step: count the lagoon steps and hash the node work arrays
@@ -92,6 +96,19 @@ void WideShelf(EditableParameters& e) {
   e.nx = 600;
   e.end_of_tms = 1500000;
 }
+// (wavebase is no editable parameter; SetStartupModelDefaults restores it.)
+void ShallowWaveBase(EditableParameters& e) {
+  e.end_of_tms = 600000;
+  wavebase = 1.0;
+}
+void WaveBaseAboveSea(EditableParameters& e) {
+  e.end_of_tms = 400000;
+  wavebase = -0.5;
+}
+void ShortGrid(EditableParameters& e) {
+  e.nx = 70;
+  e.end_of_tms = 600000;
+}
 
 const SectionCase kCases[] = {
     {"defaults", NoEdit, 160,
@@ -119,19 +136,47 @@ const SectionCase kCases[] = {
       0x962fdda1ba40ae58ull},
      {0x631bd809adb9da75ull, 0x9f42a0b46674b70cull, 0x2153c691c45888f5ull, 0xbc455620aff0f35cull, 0xb19c7c0ac5c2ec96ull,
       0xd43a2f3c363f52afull}},
+    {"shallow wave base", ShallowWaveBase, 92,
+     {0x61f824ecb909aec9ull, 0xe27667dc35ffc381ull, 0x750f36a60283c404ull, 0x2154abe8464cccd1ull, 0x059c1729e75b5643ull,
+      0xe7e3d2f9d1c3dbe8ull},
+     {0x61f824ecb909aec9ull, 0xe27667dc35ffc381ull, 0x750f36a60283c404ull, 0x2154abe8464cccd1ull, 0x4949c79266febe06ull,
+      0xe7e3d2f9d1c3dbe8ull}},
+    {"wave base above sea level", WaveBaseAboveSea, 12,
+     {0x57ef08df60984ce9ull, 0x6e2b28a653157334ull, 0xb758377472459320ull, 0xb11e38436756bf66ull, 0x31b1cf36eafa15faull,
+      0x2c768575ab060a19ull},
+     {0x57ef08df60984ce9ull, 0x6e2b28a653157334ull, 0xb758377472459320ull, 0xb11e38436756bf66ull, 0xd424bdec128e73cfull,
+      0x2c768575ab060a19ull}},
+    {"grid ending above the wave base", ShortGrid, 52,
+     {0xdacd76c0fe7a9a91ull, 0x5ac1fe4164a9d817ull, 0xab5b763f222f9bdeull, 0xc50ebce571629aa1ull, 0xc9cdbc860e30ae5full,
+      0xec38fe3b9de89be3ull},
+     {0xdacd76c0fe7a9a91ull, 0x5ac1fe4164a9d817ull, 0xab5b763f222f9bdeull, 0xc50ebce571629aa1ull, 0x4ceee31d6d0f9af6ull,
+      0x4230aa5187d49143ull},
+     false},
 };
+
+// The property pass row-wise (the empty cells in a pass of their own, or
+// mostly within the first) and by columns, the time step in four lanes
+// (where the processor has them) and in two: the same values.
+struct Pass {
+  const char* name;
+  RowPropertyPass rows, emptyCells;  // none: the column pass
+  bool wide;
+};
+const Pass kPasses[] = {
+    {"row-wise property pass, four-lane step", ComputeRowsProperties, CompleteEmptyCells, true},
+    {"row-wise property pass, two-lane step", ComputeRowsProperties, CompleteEmptyCells, false},
+    {"row-wise pass with the empty cells, four-lane step", ComputeRowsAndEmptyCells,
+     CompleteOpenEmptyCells, true},
+    {"column pass, four-lane step", nullptr, nullptr, true}};
 
 TEST_F(ModelTest, SectionsOfSeveralParameterSetsStayBitIdentical) {
   const LibmVariant variant = CurrentLibmVariant();
   if (variant == LibmVariant::Unknown) GTEST_SKIP() << "no values for glibc's FMA4 maths functions";
-  // The row-wise property pass, then the column pass: the same values.
-  for (int rowWise = 1; rowWise >= 0; --rowWise)
+  for (const Pass& pass : kPasses)
   for (const SectionCase& c : kCases) {
-    SCOPED_TRACE(std::string(c.name) + (rowWise ? ", row-wise property pass" : ", column pass"));
-    if (rowWise)
-      SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
-    else
-      SetRowPropertyPasses(nullptr, nullptr);
+    SCOPED_TRACE(std::string(c.name) + ", " + pass.name);
+    SetRowPropertyPasses(pass.rows, pass.emptyCells);
+    UseWideTimeStep(pass.wide ? 1 : 0);
     SetStartupModelDefaults();
     EditableParameters edit = EditableFromModel();
     c.edit(edit);
@@ -142,8 +187,10 @@ TEST_F(ModelTest, SectionsOfSeveralParameterSetsStayBitIdentical) {
     gLagoonSteps = 0;
     gStepNodes = 14695981039346656037ull;
     ASSERT_EQ(PrepareRun(), 1);
-    ASSERT_EQ(WaveBaseTest(), 1);
-    ASSERT_EQ(PrepareRun(), 1);
+    if (c.waveBaseTest) {
+      ASSERT_EQ(WaveBaseTest(), 1);
+      ASSERT_EQ(PrepareRun(), 1);
+    }
     SimulateRun();
     SetRunHooks(RunHooks{});
     ASSERT_TRUE(boxes_.boxes().empty());
@@ -160,7 +207,50 @@ TEST_F(ModelTest, SectionsOfSeveralParameterSetsStayBitIdentical) {
     EXPECT_EQ(h.properties, want.properties);
     EXPECT_EQ(h.nodes, want.nodes);
   }
-  SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
+  UseWideTimeStep(1);
+  InstallPropertyPasses();
+}
+
+// Steps that do not follow one another on one preparation (as tests and
+// tools may call them): the defaults' steps 1 .. 120, steps 60 .. 100 again
+// onto the layers they built, then steps 121 .. 130. The node work arrays
+// after every step and the layers at the end, bit for bit against the
+// model before its time step was made faster, in four lanes and in two.
+TEST_F(ModelTest, StepsThatDoNotFollowOneAnotherStayBitIdentical) {
+  const LibmVariant variant = CurrentLibmVariant();
+  if (variant == LibmVariant::Unknown) GTEST_SKIP() << "no values for glibc's FMA4 maths functions";
+  struct Steps {
+    int first, last;
+  };
+  const Steps kSteps[] = {{1, 120}, {60, 100}, {121, 130}};
+  const uint64_t kWant[2][2] = {{0xf5806d3f625ef3f3ull, 0xbc0b66cebbfa2e6aull},   // {nodes, layers}: FMA
+                                 {0xcb10416ce0c3b4aeull, 0xfe0a46b89d94a47aull}};  // SSE2
+  for (int wide = 1; wide >= 0; --wide) {
+    SCOPED_TRACE(wide ? "four-lane step" : "two-lane step");
+    UseWideTimeStep(wide);
+    SetStartupModelDefaults();
+    ASSERT_EQ(PrepareRun(), 1);
+    ComputeTransportLengths();
+    gStepNodes = 14695981039346656037ull;
+    for (const Steps& steps : kSteps)
+      for (int j = steps.first; j <= steps.last; ++j) {
+        gTimePassed = j * gParams.dt;
+        AdvanceTimeStep(static_cast<int16_t>(j));
+        EveryStep(0, 0);
+      }
+    uint64_t layers = 14695981039346656037ull;
+    const size_t row = sizeof(double) * static_cast<size_t>(gParams.nx + 1);
+    for (int f = 0; f <= 130; ++f) {
+      layers = Fnv1a(layers, gErosionThickness[f], row);
+      layers = Fnv1a(layers, gFacies[f], static_cast<size_t>(gParams.nx + 1));
+      layers = Fnv1a(layers, gThGrSz[f][0], row * static_cast<size_t>(nGrSz));
+    }
+    std::printf("steps out of order: {0x%016" PRIx64 "ull, 0x%016" PRIx64 "ull}\n", gStepNodes, layers);
+    const uint64_t* want = kWant[variant == LibmVariant::Fma ? 0 : 1];
+    EXPECT_EQ(gStepNodes, want[0]);
+    EXPECT_EQ(layers, want[1]);
+  }
+  UseWideTimeStep(1);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The time step: the worked first step of the defaults, the erosion
 // threshold, the lagoon condition, mass balance and the layer invariant.
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "model/timestep.h"
 #include "tests/model/model_fixture.h"
@@ -191,6 +194,43 @@ TEST_F(TimeStepTest, FindWavebaseNodeClampsToInnerNodes) {
   EXPECT_EQ(FindWavebaseNode(50.0, 1), 1);     // none: node 0, clamped
   EXPECT_EQ(FindWavebaseNode(50.0, 30), 29);   // none: lowest - 1
   EXPECT_EQ(FindWavebaseNode(5.0, 10), 30);
+}
+
+// A bed that is no number stops the landward searches where it lies (no
+// comparison with it holds), in the four-lane step as in the two-lane one,
+// and both leave the same values behind (a nan's sign aside, which the two
+// may set apart). Nodes at the ends of the searches' blocks of four and
+// eight, and one landward of the shoreline.
+TEST_F(TimeStepTest, NanBedStopsSearchesAlikeInBothStepPaths) {
+  struct Case {
+    int node, shoreline, wavebase;  // where the nan lies; the nodes found
+  };
+  const Case kCases[] = {{100, 99, 99}, {99, 99, 99}, {96, 96, 96}, {93, 93, 93}, {92, 92, 92},
+                         {88, 88, 88},  {85, 85, 85}, {80, 80, 80}, {10, 39, 79}};
+  const size_t nodes = static_cast<size_t>(gParams.nx) + 2;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE("nan at node " + std::to_string(c.node));
+    std::vector<double> arrays[2];
+    for (int wide = 1; wide >= 0; --wide) {
+      UseWideTimeStep(wide);
+      ASSERT_EQ(PrepareRun(), 1);
+      gTopo[c.node] = std::nan("");
+      Step(1);
+      EXPECT_EQ(gShoreNode, c.shoreline);
+      EXPECT_EQ(gWavebaseNode, c.wavebase);
+      std::vector<double>& a = arrays[wide];
+      for (const double* node : {gTopo, gdH, gVel, gSedDetachAll}) a.insert(a.end(), node, node + nodes);
+      a.insert(a.end(), gSedFlux[0], gSedFlux[0] + nodes * static_cast<size_t>(nGrSz));
+      a.insert(a.end(), gThGrSz[1][0], gThGrSz[1][0] + nodes * static_cast<size_t>(nGrSz));
+    }
+    int differing = 0;
+    for (size_t i = 0; i < arrays[0].size(); ++i) {
+      const double x = arrays[0][i], y = arrays[1][i];
+      if (std::memcmp(&x, &y, sizeof x) != 0 && !(std::isnan(x) && std::isnan(y))) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+  }
+  UseWideTimeStep(1);
 }
 
 // Erosion deeper than the whole column: the fraction left is clamped at 0,

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,33 @@ TEST(RunPartsTest, EveryPartOnceFromConcurrentAndNestedCallers) {
     pass(0, true);
     other.join();
     for (unsigned i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i].load(), 1) << round << " " << i;
+  }
+}
+
+// A small job among large ones wakes helpers for its parts: each part here
+// waits (at most a few seconds) for all the others to have begun, which
+// only a job whose parts run side by side passes; every part once.
+TEST(RunPartsTest, SmallJobsAmongLargeOnesRunSideBySide) {
+  if (WorkerThreads() < 3) GTEST_SKIP() << "needs three cores";
+  for (int round = 0; round < 10; ++round) {
+    for (unsigned parts : {24u, 2u, 3u, 24u, 2u, 1u, 3u}) {
+      std::atomic<unsigned> begun{0};
+      std::vector<std::atomic<int>> seen(parts);
+      std::atomic<int> alone{0};
+      RunParts(parts, [&](unsigned part) {
+        seen[part].fetch_add(1);
+        begun.fetch_add(1);
+        if (parts > 3) return;  // the large job only fills the pool
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (begun.load() < parts)
+          if (std::chrono::steady_clock::now() > until) {
+            alone.fetch_add(1);
+            return;
+          }
+      });
+      for (unsigned i = 0; i < parts; ++i) ASSERT_EQ(seen[i].load(), 1) << round << " " << parts;
+      ASSERT_EQ(alone.load(), 0) << "parts of a " << parts << "-part job ran one after another";
+    }
   }
 }
 
@@ -102,6 +130,12 @@ TEST_F(ModelTest, LargeSectionOnAllCoresMatchesOneThreadColumnPass) {
       ASSERT_EQ(gStratFrame[f][n], begintopo[n]);
     }
   SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
+  SimulateRun();
+  EXPECT_EQ(SectionHash(), columnPass);
+  // The empty cells mostly within the first pass, the rest from the block
+  // below: the same values.
+  ASSERT_EQ(PrepareTestedRun(), 1);
+  SetRowPropertyPasses(ComputeRowsAndEmptyCells, CompleteOpenEmptyCells);
   SimulateRun();
   EXPECT_EQ(SectionHash(), columnPass);
   EXPECT_TRUE(boxes_.boxes().empty());

@@ -27,6 +27,7 @@
 #include "model/parameters.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
+#include "model/steplock.h"
 #include "properties/properties.h"
 #include "tests/support/recorder.h"
 
@@ -632,6 +633,139 @@ TEST_F(LiveQueueTest, DelayShowsEachStepBeforeTheSleep) {
   EXPECT_EQ(gMostQueued.load(), 0);
   EXPECT_EQ(gUnshown.load(), 0);
   EXPECT_EQ(gShown.load(), 13);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// A render the user starts during a run gives way to the run's steps
+// (and to the live plot's drawer, where it has one): steps go on while it
+// draws, and no step waits for a lock for long against the render. Every
+// time line is drawn (timelineInterval 1) over 300 nodes, so the render is
+// long against a step; the delay keeps the run going all the while.
+TEST_P(ViewThreadTest, RenderDuringRunGivesWayToTheSteps) {
+  gParams.nx = 300;
+  gParams.end_of_tms = 2000 * gParams.dt;
+  gParams.timelineInterval = 1;
+  gDelay = 1;
+  // No window: the waits are the renders' alone.
+  SetPictureCopyHook(nullptr);
+  const int first = gLiveSteps.load();
+  ::Run();
+  ASSERT_EQ(gRunState.load(), RunRunning);
+  ASSERT_TRUE(PumpUntil([first] { return gLiveSteps.load() > first + 5; }));
+  ResetView();
+  // A render that kept both locks would let one step a render through at
+  // most, and a step would wait for most of the render. The steps that go
+  // by depend on the cores the system gives the run: up to ten renders,
+  // until twice as many steps and two more have gone by.
+  long long longestRender = 0, pictureWait = 0, modelWait = 0;
+  int steps = 0, renders = 0;
+  while (renders < 10 && steps < 2 * renders + 2) {
+    TakePictureLockWaits();
+    TakeModelLockWaits();
+    const int before = gLiveSteps.load();
+    const auto start = Clock::now();
+    RefreshPicture();
+    ++renders;
+    longestRender = std::max<long long>(
+        longestRender, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+    steps += gLiveSteps.load() - before;
+    pictureWait = std::max(pictureWait, TakePictureLockWaits().longestMicros);
+    modelWait = std::max(modelWait, TakeModelLockWaits().longestMicros);
+  }
+  ASSERT_EQ(gRunState.load(), RunRunning) << "the run ended before the renders did";
+  Stop();
+  std::printf("%d renders, the longest %lld us: %d steps meanwhile; longest waits: picture %lld us, model %lld us\n",
+              renders, longestRender, steps, pictureWait, modelWait);
+  EXPECT_GE(steps, 2 * renders + 2);
+  EXPECT_LT(pictureWait, longestRender / 2);
+  EXPECT_LT(modelWait, longestRender / 2);
+}
+
+// A step's work between its lock takings, on the CPU: a thread that
+// yields may lose it for milliseconds on a loaded machine.
+void Pause20Microseconds() {
+  const auto end = Clock::now() + std::chrono::microseconds(20);
+  while (Clock::now() < end) {
+  }
+}
+
+class GiveWayTest : public ViewThreadFixture {
+ protected:
+  void SetUp() override { SetUpRuns(false); }
+};
+
+// A render that gives way with no step in between draws the picture the
+// render with no run draws, pixel for pixel: the stand-in steps here take
+// the locks and select other objects and another position in gPicture,
+// drawing nothing, and the render selects its own again. They take their
+// turns in the middle of the render, which a render that kept the locks
+// would not let them.
+TEST_F(GiveWayTest, RenderThatGivesWayDrawsTheSequentialPicture) {
+  gParams.timelineInterval = 1;
+  SimulateRun();
+  HandleMessages();
+  ASSERT_EQ(gSimDone.load(), 1);
+  const std::vector<uint32_t> sequential = (RefreshPicture(), PictureCopy());
+
+  std::atomic<bool> done{false};
+  std::mutex turnsLock;
+  std::vector<Clock::time_point> turns;
+  auto noteTurn = [&] {
+    std::lock_guard<std::mutex> lock(turnsLock);
+    turns.push_back(Clock::now());
+  };
+  std::thread pictureStep([&] {
+    while (!done) {
+      {
+        std::unique_lock<std::mutex> lock = LockPictureForStep();
+        gPicture->SelectPen(kNullPen);
+        gPicture->SelectBrush(Brush{BrushSolid, MakeRgb(255, 0, 0)});
+        gPicture->SelectFont(Font{"Arial", 40});
+        gPicture->SetTextAlign(AlignRight | AlignBottom);
+        gPicture->SetTextColour(MakeRgb(0, 0, 255));
+        gPicture->SetBackground(MakeRgb(0, 255, 0), 0);
+        gPicture->MoveTo(gView.picWidth / 2, gView.picHeight / 2);
+      }
+      noteTurn();
+      Pause20Microseconds();
+    }
+  });
+  std::thread modelStep([&] {
+    while (!done) {
+      { const std::shared_lock<std::shared_mutex> lock = LockModelForStep(); }
+      noteTurn();
+      Pause20Microseconds();
+    }
+  });
+  // Both at work before the render starts.
+  for (int i = 0; i < 5000; ++i) {
+    {
+      std::lock_guard<std::mutex> lock(turnsLock);
+      if (turns.size() >= 20) break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  // As during a run, with the two threads for its steps. Whether they are
+  // on a core while the render goes is the system's choice: up to five
+  // renders, until one lets them in in its middle three fifths.
+  gRunState = RunRunning;
+  long middle = 0;
+  for (int render = 0; render < 5 && middle < 2; ++render) {
+    const auto start = Clock::now();
+    RefreshPicture();
+    const auto end = Clock::now();
+    EXPECT_TRUE(PictureCopy() == sequential) << "render " << render;
+    const auto from = start + (end - start) / 5, to = end - (end - start) / 5;
+    std::lock_guard<std::mutex> lock(turnsLock);
+    middle = std::count_if(turns.begin(), turns.end(), [&](Clock::time_point t) { return t > from && t < to; });
+  }
+  gRunState = RunIdle;
+  done = true;
+  pictureStep.join();
+  modelStep.join();
+  HandleMessages();
+  EXPECT_GE(middle, 2);
 }
 
 }  // namespace
