@@ -160,7 +160,7 @@ BENCHMARK(BM_LivePlotStepLargeRunReplay)->Unit(benchmark::kMicrosecond);
 // Renders started on this thread while the large run goes on its own
 // thread, as zoom clicks, property changes and window refreshes during a run
 // do, with the live plot queued for its drawer thread as the desktop
-// program does: the renders' longest length and the longest waits.
+// program does: the renders' longest and mean length and the longest waits.
 // step_us: the simulation thread's longest time from one step's hook to
 // the next one's (safe point, the wait for gModelLock, the time step);
 // queue_us: its longest hook (queueing the step, any wait for room);
@@ -213,7 +213,8 @@ void BM_RenderDuringLargeRun(benchmark::State& state) {
   // The program renders the section once at start-up; so here, before the
   // first run (the first text a thread draws costs a millisecond or more).
   if (PrepareTestedRun()) RefreshPicture();
-  long long longestRender = 0, quietStep = 0, quietQueue = 0, steps = 0;
+  long long longestRender = 0, allRenders = 0, quietStep = 0, quietQueue = 0, steps = 0;
+  int renders = 0;
   PictureLockWaits pictureWaits{};
   LockWaits modelWaits{0, 0};
   for (auto _ : state) {
@@ -239,6 +240,8 @@ void BM_RenderDuringLargeRun(benchmark::State& state) {
       RefreshPicture();
       gRendering = 0;
       longestRender = std::max(longestRender, NowNanos() - start);
+      allRenders += NowNanos() - start;
+      ++renders;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     const PictureLockWaits p = TakePictureLockWaits();
@@ -250,6 +253,7 @@ void BM_RenderDuringLargeRun(benchmark::State& state) {
   }
   SetRunHooks(RunHooks{});
   state.counters["render_ms"] = static_cast<double>(longestRender) / 1e6;
+  state.counters["mean_render_ms"] = renders > 0 ? static_cast<double>(allRenders) / 1e6 / renders : 0.0;
   state.counters["step_us"] = static_cast<double>(gLongestStep.load()) / 1e3;
   state.counters["queue_us"] = static_cast<double>(gLongestQueue.load()) / 1e3;
   state.counters["quiet_step_us"] = static_cast<double>(quietStep) / 1e3;

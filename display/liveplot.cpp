@@ -260,6 +260,33 @@ void LivePlotStep(double previousSeaLevel, int16_t previousShoreNode) {
   DrawLivePlotStep(LivePlotStepData{gTopo, gSeaLevel, previousSeaLevel, gTimePassed, gShoreNode, previousShoreNode});
 }
 
+// Captions as DrawLivePlotStep writes them, whose numbers hold every digit at every place after every count
+// of spaces (n digits d, for n 1 .. 9), and every two digits side by side
+// (d0d1d2 .. d9d).
+void PrepareLivePlotCaption() {
+  char caption[64];
+  char number[32];
+  for (int part = 0; part < 100; ++part) {
+    const char digit = static_cast<char>('0' + part % 10);
+    if (part < 90) {
+      const int digits = part / 10 + 1;
+      std::memset(number, digit, static_cast<size_t>(digits));
+      number[digits] = '\0';
+    } else {
+      for (int i = 0; i < 10; ++i) {
+        number[2 * i] = digit;
+        number[2 * i + 1] = static_cast<char>('0' + i);
+      }
+      number[20] = digit;
+      number[21] = '\0';
+    }
+    std::snprintf(caption, sizeof caption, "Time passed: %9s ", number);
+    std::lock_guard<std::mutex> guard(gPictureLock);
+    if (!gPicture) return;
+    gPicture->PrepareText(gFontLarge, MakeRgb(0, 0, 0), MakeRgb(255, 255, 255), caption);
+  }
+}
+
 void DrawLivePlotStep(const LivePlotStepData& step) {
   if (!gPicture || !gArraysAllocated || !step.topo) return;
   int count = 0;

@@ -21,6 +21,10 @@ struct LivePlotStepData {
 // in the view current when it draws. LivePlotStep takes the step from the
 // model's globals.
 void DrawLivePlotStep(const LivePlotStepData& step);
+// Makes ready in gPicture, without drawing, what the caption's digits need
+// at each place after each of the others, so that no step of a run waits
+// for it. Takes gPictureLock for one caption at a time (well under 1 ms).
+void PrepareLivePlotCaption();
 void LivePlotStep(double previousSeaLevel, int16_t previousShoreNode);
 
 // Polyline through count points, point i at (NodeToX(firstNode + i),

@@ -29,6 +29,10 @@ class PictureSurface : public DrawSurface {
   // that a caller can tell that nothing else drew since it last looked. 0
   // from a picture that does not count.
   virtual uint64_t DrawingCount() const { return 0; }
+  // Makes ready, without drawing, what a later opaque text in font, ink on
+  // paper, needs, so that it draws at once; the selected objects stay.
+  // Nothing in a picture that keeps nothing for texts.
+  virtual void PrepareText(const Font& /*font*/, Colour /*ink*/, Colour /*paper*/, const char* /*text*/) {}
   virtual int FillPolygonRows(const PointI* /*points*/, int /*count*/, const Brush& /*brush*/,
                               int /*top*/, int /*bottom*/) {
     return 0;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "display/liveplot.h"
 #include "display/render.h"
 #include "display/view.h"
 #include "files/filenames.h"
@@ -75,6 +76,9 @@ int TarnekMain(int argc, char** argv) {
   window->activateWindow();
   const QStringList arguments = app.arguments();
   QTimer::singleShot(0, window, [arguments] { OpenParameterFileArgument(arguments); });
+  // In one pass of the event loop, so that no run starts before it is done;
+  // the first run's steps then make none of it.
+  QTimer::singleShot(0, window, [] { PrepareLivePlotCaption(); });
   const int code = app.exec();
   // A run still going ends here, before the process does, so that no
   // thread outlives the objects it uses.

@@ -240,6 +240,27 @@ class QtPictureSurface final : public KeptSelection<PictureSurface> {
     return 1;
   }
 
+  void PrepareText(const Font& font, Colour ink, Colour paper, const char* text) override {
+    if (!text || referenceFill_) return;
+    std::unique_ptr<TextMetrics>& slot = fonts_[{font.face ? font.face : "Arial", font.height}];
+    if (!slot) {  // the metrics a painter on an image gives, as for a text drawn
+      auto metrics = std::make_unique<TextMetrics>();
+      metrics->font = ResolveFont(font);
+      QImage probe(1, 1, QImage::Format_RGB32);
+      QPainter p(&probe);
+      if (!p.isActive()) return;
+      p.setFont(metrics->font);
+      metrics->ascent = p.fontMetrics().ascent();
+      metrics->descent = p.fontMetrics().descent();
+      slot = std::move(metrics);
+    }
+    const QRgb qink = ToArgb(ink), qpaper = ToArgb(paper);
+    std::unique_ptr<TextCells>& cells = slot->cells;
+    if (!cells || !cells->Colours(qink, qpaper))
+      cells = std::make_unique<TextCells>(slot->font, slot->ascent, slot->descent, qink, qpaper);
+    cells->Prepare(text);
+  }
+
   int TextHeight() override {
     const QFontMetrics metrics(ResolveFont(font_));
     return metrics.ascent() + metrics.descent();

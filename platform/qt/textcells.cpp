@@ -105,12 +105,12 @@ std::unique_ptr<TextCells::Piece> TextCells::MakePiece(const std::string& text) 
   return piece;
 }
 
-TextCells::Piece* TextCells::StemPiece(const std::string& stem) {
+TextCells::Piece* TextCells::StemPiece(const std::string& stem, bool prepare) {
   auto found = stems_.find(stem);
   if (found != stems_.end()) return found->second->usable ? found->second.get() : nullptr;
   // A stem drawn once may be a one-off label: Qt draws it the first time.
   if (stemsSeen_.size() >= 256) stemsSeen_.clear();
-  if (++stemsSeen_[stem] < 2) return nullptr;
+  if (++stemsSeen_[stem] < 2 && !prepare) return nullptr;
   if (stems_.size() >= 16) stems_.clear();
   Piece* piece = (stems_[stem] = MakePiece(stem)).get();
   return piece->usable ? piece : nullptr;
@@ -147,7 +147,10 @@ int TextCells::PairExact(Piece& a, Piece& b) {
 }
 
 // Drawn by Qt on the paper and on two other backgrounds: a pixel is touched
-// when any of the three changes, so that faint edges count too.
+// when any of the three changes, so that faint edges count too. The three
+// images are kept from one piece to the next: a new image and its painter
+// cost fresh memory, whose first touch can stall this thread for
+// milliseconds while other threads map memory. nullptr without memory.
 const TextCells::Cell* TextCells::CellOf(Piece& piece, int fraction) {
   Cell& cell = piece.cells[fraction];
   if (cell.made) return &cell;
@@ -155,9 +158,16 @@ const TextCells::Cell* TextCells::CellOf(Piece& piece, int fraction) {
   const int pad = height_ + 4;
   const int width = static_cast<int>(piece.advance >> 6) + 2 * pad + 2, height = height_ + 2 * pad;
   const QRgb backgrounds[3] = {paper_, qRgb(128, 128, 128), paper_ ^ 0x00ffffffu};
-  QImage images[3];
+  QImage* images = scratch_;
+  if (images[0].width() < width || images[0].height() < height)
+    for (int k = 0; k < 3; ++k)
+      images[k] = QImage(std::max(width, images[0].width()), std::max(height, images[0].height()),
+                         QImage::Format_RGB32);
   for (int k = 0; k < 3; ++k) {
-    images[k] = QImage(width, height, QImage::Format_RGB32);
+    if (images[k].isNull()) {  // no memory: Qt draws the text
+      cell.made = false;
+      return nullptr;
+    }
     images[k].fill(backgrounds[k]);
     QPainter p(&images[k]);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -166,7 +176,8 @@ const TextCells::Cell* TextCells::CellOf(Piece& piece, int fraction) {
     p.setPen(QColor::fromRgb(ink_));
     p.drawText(QPointF(pad + fraction / 64.0, pad + ascent_), piece.text);
   }
-  std::vector<uint8_t> touched(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  std::vector<uint8_t>& touched = touched_;
+  touched.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
   int left = width, top = height, right = -1, bottom = -1;
   for (int y = 0; y < height; ++y) {
     const QRgb* rows[3];
@@ -195,19 +206,26 @@ const TextCells::Cell* TextCells::CellOf(Piece& piece, int fraction) {
   return &cell;
 }
 
-int TextCells::Compose(const char* text, int* width) {
+int TextCells::Compose(const char* text, int* width) { return Compose(text, width, false); }
+
+void TextCells::Prepare(const char* text) {
+  int width = 0;
+  Compose(text, &width, true);
+}
+
+int TextCells::Compose(const char* text, int* width, bool prepare) {
   const size_t length = std::strlen(text);
   size_t stemLength = length;
   while (stemLength > 0 && IsNumberChar(text[stemLength - 1])) --stemLength;
   if (stemLength == 0 || stemLength == length || length - stemLength >= kMostPieces) return 0;
-  Piece* piece = StemPiece(std::string(text, stemLength));
+  Piece* piece = StemPiece(std::string(text, stemLength), prepare);
   if (!piece) return 0;
   int64_t pen = 0;
   int64_t pens[kMostPieces];
   pieces_ = 0;
   for (size_t i = stemLength;; ++i) {
     pens[pieces_] = pen;
-    placed_[pieces_++].cell = CellOf(*piece, static_cast<int>(pen & 63));
+    if (!(placed_[pieces_++].cell = CellOf(*piece, static_cast<int>(pen & 63)))) return 0;
     pen += piece->advance;
     if (i == length) break;
     Piece* next = CharPiece(text[i]);

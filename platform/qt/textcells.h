@@ -6,6 +6,7 @@
 // caller draws it through QPainter.
 #pragma once
 #include <QFont>
+#include <QImage>
 #include <QRgb>
 
 #include <cstdint>
@@ -25,6 +26,9 @@ class TextCells {
   // Lays text out and composes its box of (*width) x (ascent + descent)
   // pixels. 0 when text cannot be composed exactly: Qt then draws it.
   int Compose(const char* text, int* width);
+  // Makes ready text's pieces and their pictures without composing it, so
+  // that its first Compose composes (one-off stems included).
+  void Prepare(const char* text);
   // Copies the box last composed to (left, top) of the 32-bit image rows,
   // clipped to the image.
   void Draw(uint8_t* bits, std::ptrdiff_t bytesPerLine, int imageWidth, int imageHeight, int left, int top) const;
@@ -32,7 +36,8 @@ class TextCells {
  private:
   struct Piece;
   struct Cell;
-  Piece* StemPiece(const std::string& stem);
+  Piece* StemPiece(const std::string& stem, bool prepare);
+  int Compose(const char* text, int* width, bool prepare);
   Piece* CharPiece(char c);
   const Cell* CellOf(Piece& piece, int fraction);
   int PairExact(Piece& a, Piece& b);
@@ -45,6 +50,8 @@ class TextCells {
   std::map<std::string, std::unique_ptr<Piece>> stems_;
   std::map<std::string, int> stemsSeen_;  // stems drawn once, composed from the second time
   std::unique_ptr<Piece> chars_[128];
+  QImage scratch_[3];             // where the pieces are drawn, on the three backgrounds
+  std::vector<uint8_t> touched_;  // and which of their pixels are touched
   // The text last composed: its pieces' pictures and their first columns
   // in the box; whether their boxes lie apart, and if not the box itself.
   static constexpr size_t kMostPieces = 64;

@@ -156,4 +156,52 @@ TEST(ComposedText, OnlyOpaqueTextsOfAStemSeenBefore) {
   }
 }
 
+// Texts prepared in one font and colours draw nothing and leave the
+// selected ones; then the prepared texts are composed from their first
+// draw, one-off stems included, once the font has drawn its first text.
+TEST(ComposedText, PreparedTextsDrawNothingThenCompose) {
+  std::unique_ptr<PictureSurface> fast(CreatePictureSurface(kWidth, kHeight));
+  std::unique_ptr<PictureSurface> reference(CreateQtPictureSurfaceWithReferenceFill(kWidth, kHeight));
+  ASSERT_TRUE(fast && reference);
+  const Font caption{"Arial", 18};
+  const Colour black = MakeRgb(0, 0, 0), white = MakeRgb(255, 255, 255);
+  for (PictureSurface* s : {fast.get(), reference.get()}) {
+    Stripes(*s, 1);
+    s->SelectFont(Font{"Arial", 12});
+    s->SetTextAlign(AlignLeft | AlignTop);
+    s->SetTextColour(MakeRgb(0, 0, 255));
+    s->SetBackground(MakeRgb(255, 255, 0), 1);
+  }
+  for (const char* text : {"Time passed:     12345 ", "Depth 7", "Time passed:  90817263 ", "Sand"})
+    fast->PrepareText(caption, black, white, text);
+  ASSERT_EQ(FirstDifference(*fast, *reference), "") << "preparing drew";
+  const struct {
+    const Font* font;  // nullptr: the font selected before
+    int opaque;
+    const char* text;
+    bool composed;
+  } kSteps[] = {
+      {nullptr, 1, "Sand 5", false},  // blue on yellow in the small font: not prepared
+      {&caption, 1, "Label 3", false},  // the font's first text gives its metrics
+      {&caption, 1, "Depth 7", true},   // a prepared stem, composed at its first draw
+      {&caption, 1, "Time passed:     12345 ", true},
+      {&caption, 1, "Time passed:        98 ", true},
+      {&caption, 0, "Time passed:       407 ", false},
+      {&caption, 1, "Time passed:  90817263 ", true},
+  };
+  for (const auto& step : kSteps) {
+    const uint64_t before = ComposedTextCount();
+    for (PictureSurface* s : {fast.get(), reference.get()}) {
+      if (step.font) {
+        s->SelectFont(*step.font);
+        s->SetTextColour(black);
+        s->SetBackground(white, step.opaque);
+      }
+      s->TextOut(30, 20, step.text);
+    }
+    EXPECT_EQ(ComposedTextCount() - before, step.composed ? 1u : 0u) << step.text;
+    ASSERT_EQ(FirstDifference(*fast, *reference), "") << "after \"" << step.text << "\"";
+  }
+}
+
 }  // namespace

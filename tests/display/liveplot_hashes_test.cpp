@@ -75,7 +75,9 @@ const LiveRun kRuns[] = {
     {"nine-digit captions", 300, 100000000, 250000, 0, 0, 0, 0, 0x6f92696d8bea328full},
 };
 
-void DrawRuns(const RunHooks& liveHooks) {
+// prepared: each run on a new picture in which the caption was prepared
+// before the run, as the desktop program prepares it at start-up.
+void DrawRuns(const RunHooks& liveHooks, bool prepared = false) {
   const bool print = std::getenv("TARNEK_PRINT_HASHES") != nullptr;
   InstallQtPictureSurface();
   for (const LiveRun& run : kRuns) {
@@ -83,8 +85,14 @@ void DrawRuns(const RunHooks& liveHooks) {
     SetRunDefaults(run.nx, run.endOfTime, run.dt);
     ASSERT_EQ(PrepareTestedRun(), 1);
     SetPropertyPass(ComputeColumnsProperties);
+    if (prepared) {
+      std::lock_guard<std::mutex> guard(gPictureLock);
+      delete gPicture;
+      gPicture = nullptr;
+    }
     CreateDrawingResources();
     ASSERT_NE(gPicture, nullptr);
+    if (prepared) PrepareLivePlotCaption();
     ResetView();
     // Each click maps through the transform of the picture before it.
     for (int i = 0; i < run.zooms; ++i) {
@@ -114,14 +122,20 @@ TEST(LivePlotHashes, WholeRunsDrawTheSamePictures) {
   DrawRuns(hooks);
 }
 
-TEST(LivePlotHashes, StepsDrawnOnTheDrawerThreadDrawTheSamePictures) {
+RunHooks QueuedHooks() {
   RunHooks hooks{};
   hooks.livePlotStart = StartLivePlotDrawer;
   hooks.livePlotStep = QueueAndHash;
   hooks.livePlotDrain = DrainLivePlot;
   hooks.livePlotEnd = EndLivePlotDrawer;
-  DrawRuns(hooks);
+  return hooks;
+}
+
+TEST(LivePlotHashes, StepsDrawnOnTheDrawerThreadDrawTheSamePictures) {
+  DrawRuns(QueuedHooks());
   EXPECT_EQ(LivePlotQueueLength(), 0);
 }
+
+TEST(LivePlotHashes, PreparedCaptionsDrawTheSamePictures) { DrawRuns(QueuedHooks(), true); }
 
 }  // namespace
