@@ -12,9 +12,7 @@
 #include "properties/properties.h"
 
 #include <cmath>
-#include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "model/parameters.h"
 #include "model/power.h"
@@ -248,67 +246,6 @@ void ComputeRowsProperties(int first, int end) {
     for (int n = 0; n <= gParams.nx; ++n) ComputeFilledCell(i, n);
 }
 
-namespace {
-
-// The rows where a block of ComputeRowsAndEmptyCells began (time lines
-// are 16-bit). One left from an earlier run only makes the second pass
-// look again at cells whose values are already final.
-uint8_t gBlockStart[1 << 15];
-
-}  // namespace
-
-void ComputeRowsAndEmptyCells(int first, int end) {
-  if (!gArraysAllocated) return;
-  if (first < 0) first = 0;
-  if (end > gParams.nframes) end = gParams.nframes;
-  if (first >= end) return;
-  ComputeRowsProperties(first, end);
-  gBlockStart[first] = 1;
-  const int nodes = gParams.nx + 1;
-  // Per column: whether the cells so far hold final values (a non-empty
-  // cell lies at or below in this block, or the block starts at row 0).
-  thread_local std::vector<uint8_t> resolved;
-  resolved.assign(static_cast<size_t>(nodes), first == 0 ? 1 : 0);
-  double substrateMedian = 0, substrateSorting = 0;
-  int haveSubstrate = 0;
-  for (int i = first; i < end; ++i) {
-    const double* poro = gPoro[i];
-    double* median = gMedian[i];
-    double* sorting = gSorting[i];
-    for (int n = 0; n < nodes; ++n) {
-      uint8_t& known = resolved[static_cast<size_t>(n)];
-      if (poro[n] != 0) {
-        known = 1;
-      } else if (i == 0) {
-        if (!haveSubstrate) {
-          SubstrateValues(substrateMedian, substrateSorting);
-          haveSubstrate = 1;
-        }
-        median[n] = substrateMedian;
-        sorting[n] = substrateSorting;
-      } else if (known) {
-        median[n] = gMedian[i - 1][n];
-        sorting[n] = gSorting[i - 1][n];
-      }
-    }
-  }
-}
-
-void CompleteOpenEmptyCells(int first, int end) {
-  if (!gArraysAllocated) return;
-  if (first < 0) first = 0;
-  if (end > gParams.nx + 1) end = gParams.nx + 1;
-  const int frames = gParams.nframes;
-  for (int b = 1; b < frames; ++b) {
-    if (!gBlockStart[b]) continue;
-    for (int n = first; n < end; ++n)
-      for (int i = b; i < frames && gPoro[i][n] == 0 && (i == b || !gBlockStart[i]); ++i) {
-        gMedian[i][n] = gMedian[i - 1][n];
-        gSorting[i][n] = gSorting[i - 1][n];
-      }
-  }
-}
-
 // An empty cell is one the first pass gave porosity 0: a non-empty cell's
 // porosity is 0.01 * 10^x with x = 1.643 - 0.5624 L + 0.3926 L^2 >= 1.44,
 // or not a number, never 0.
@@ -351,5 +288,5 @@ int CellIsEmpty(int f, int node) {
 
 void InstallPropertyPasses() {
   SetPropertyPass(ComputeColumnsProperties);
-  SetRowPropertyPasses(ComputeRowsAndEmptyCells, CompleteOpenEmptyCells);
+  SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
 }

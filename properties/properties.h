@@ -22,16 +22,6 @@ void ComputeColumnsProperties(int16_t first, int16_t last);
 void ComputeRowsProperties(int first, int end);
 void CompleteEmptyCells(int first, int end);
 
-// The same two passes with the second's work mostly done in the first.
-// First, time lines [first, end): ComputeRowsProperties, and every empty
-// cell whose nearest non-empty cell below lies in those time lines (or
-// with none below, in row 0) takes its median and sorting. Second, once the
-// first has covered every time line, nodes [first, end): the empty cells
-// left, from the top of the block below. Disjoint ranges of either pass
-// may be computed on different threads; one run at a time.
-void ComputeRowsAndEmptyCells(int first, int end);
-void CompleteOpenEmptyCells(int first, int end);
-
 // One cell: n classes (at least 2) of diameters (micrometres) and fractions
 // (summing to 1, raised in place to at least 1e-5).
 void ComputeCellProperties(int n, const double* diameters, double* fractions, double* median,
@@ -43,7 +33,6 @@ void ComputeCellProperties(int n, const double* diameters, double* fractions, do
 int CellIsEmpty(int f, int node);
 
 // Installs these passes as the run's end-of-run property pass
-// (SetPropertyPass, SetRowPropertyPasses in model/runcontrol.h: the column
-// pass and ComputeRowsAndEmptyCells with CompleteOpenEmptyCells): the
+// (SetPropertyPass, SetRowPropertyPasses in model/runcontrol.h): the
 // program, the batch tool, benchmarks and tests run with them.
 void InstallPropertyPasses();

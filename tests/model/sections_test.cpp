@@ -154,20 +154,15 @@ const SectionCase kCases[] = {
      false},
 };
 
-// The property pass row-wise (the empty cells in a pass of their own, or
-// mostly within the first) and by columns, the time step in four lanes
+// The property pass row-wise and by columns, the time step in four lanes
 // (where the processor has them) and in two: the same values.
 struct Pass {
   const char* name;
-  RowPropertyPass rows, emptyCells;  // none: the column pass
-  bool wide;
+  bool rowWise, wide;
 };
-const Pass kPasses[] = {
-    {"row-wise property pass, four-lane step", ComputeRowsProperties, CompleteEmptyCells, true},
-    {"row-wise property pass, two-lane step", ComputeRowsProperties, CompleteEmptyCells, false},
-    {"row-wise pass with the empty cells, four-lane step", ComputeRowsAndEmptyCells,
-     CompleteOpenEmptyCells, true},
-    {"column pass, four-lane step", nullptr, nullptr, true}};
+const Pass kPasses[] = {{"row-wise property pass, four-lane step", true, true},
+                        {"row-wise property pass, two-lane step", true, false},
+                        {"column pass, four-lane step", false, true}};
 
 TEST_F(ModelTest, SectionsOfSeveralParameterSetsStayBitIdentical) {
   const LibmVariant variant = CurrentLibmVariant();
@@ -175,7 +170,10 @@ TEST_F(ModelTest, SectionsOfSeveralParameterSetsStayBitIdentical) {
   for (const Pass& pass : kPasses)
   for (const SectionCase& c : kCases) {
     SCOPED_TRACE(std::string(c.name) + ", " + pass.name);
-    SetRowPropertyPasses(pass.rows, pass.emptyCells);
+    if (pass.rowWise)
+      SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
+    else
+      SetRowPropertyPasses(nullptr, nullptr);
     UseWideTimeStep(pass.wide ? 1 : 0);
     SetStartupModelDefaults();
     EditableParameters edit = EditableFromModel();
@@ -208,7 +206,7 @@ TEST_F(ModelTest, SectionsOfSeveralParameterSetsStayBitIdentical) {
     EXPECT_EQ(h.nodes, want.nodes);
   }
   UseWideTimeStep(1);
-  InstallPropertyPasses();
+  SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
 }
 
 // Steps that do not follow one another on one preparation (as tests and

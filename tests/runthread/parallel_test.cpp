@@ -132,12 +132,6 @@ TEST_F(ModelTest, LargeSectionOnAllCoresMatchesOneThreadColumnPass) {
   SetRowPropertyPasses(ComputeRowsProperties, CompleteEmptyCells);
   SimulateRun();
   EXPECT_EQ(SectionHash(), columnPass);
-  // The empty cells mostly within the first pass, the rest from the block
-  // below: the same values.
-  ASSERT_EQ(PrepareTestedRun(), 1);
-  SetRowPropertyPasses(ComputeRowsAndEmptyCells, CompleteOpenEmptyCells);
-  SimulateRun();
-  EXPECT_EQ(SectionHash(), columnPass);
   EXPECT_TRUE(boxes_.boxes().empty());
 }
 
