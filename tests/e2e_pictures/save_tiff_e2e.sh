@@ -52,8 +52,14 @@ save_as() {
   xdotool key ctrl+a
   xdotool type --delay 5 "$1"
   [ "$(a11y text "${NAME[@]}")" = "$1" ] || fail "the name field does not hold $1"
-  xdotool key Return
-  a11y gone "$DIALOG" || fail "the Save Picture dialog did not close"
+  # A completion list the dialog still shows for the typed path takes the
+  # first Enter; the dialog then stays with the name as typed.
+  local tries
+  for tries in 1 2 3; do
+    xdotool key Return
+    a11y gone --timeout $((E2E_WAIT / 3)) "$DIALOG" && break
+    [ "$tries" -lt 3 ] && [ "$(a11y text --timeout 0 "${NAME[@]}")" = "$1" ] || fail "the Save Picture dialog did not close"
+  done
   local size="" now deadline=$((SECONDS + E2E_WAIT))
   while [ "$SECONDS" -lt "$deadline" ]; do
     now=$(stat -c %s "$2" 2>/dev/null)
