@@ -115,7 +115,7 @@ int SendToFinisher(Finisher& finisher, char byte) {
 void StartFinisher(Finisher& finisher, const EnsemblePlan& plan,
                    const std::vector<std::vector<double>>& sample, const std::string& outDir) {
   int fds[2];
-  if (pipe(fds) != 0) return;
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
   const pid_t pid = ForkHelperProcess(fds[0], fds[0]);
   if (pid == 0) FinisherLoop(fds[0], plan, sample, outDir);
   close(fds[0]);

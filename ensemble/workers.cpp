@@ -1,12 +1,12 @@
 #include "ensemble/workers.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <new>
 #include <cstring>
@@ -57,23 +57,30 @@ void DieWithParent(pid_t parent) {
 constexpr int kRunnerCannotStart = 3;  // exit status: the base did not load
 
 // The member a runner works on, in memory the supervisor shares with it:
-// set when the runner has taken the member from the pipe, -1 again once its
-// row is written. A runner that dies while idle has no member to blame (its
-// next member still waits in the pipe for the fresh runner).
-using CurrentMember = std::atomic<int64_t>;
+// the runner reads each assignment's header straight into it, so a member
+// the kernel has handed over is there even when the runner is killed before
+// its next instruction. Cleared once the row is written: a runner that dies
+// while idle has no member to blame (its next one still waits in the pipe).
+using TakenMember = Header;
 
-void RunnerLoop(int in, int out, MemberRunner run, RunnerStart start, CurrentMember* current) {
+int64_t TakenAssignment(const TakenMember& taken) {
+  return taken.kind == MessageAssign ? taken.member : -1;
+}
+
+void RunnerLoop(int in, int out, MemberRunner run, RunnerStart start, TakenMember* taken) {
   if (start && !start()) _exit(kRunnerCannotStart);
-  Message m;
-  while (ReadMessage(in, m) && m.kind == MessageAssign) {
-    current->store(m.member);
+  for (;;) {
+    taken->kind = 0;
+    // An assignment carries no payload; anything else ends the runner.
+    if (!ReadFully(in, taken, sizeof *taken) || taken->kind != MessageAssign || taken->length != 0) break;
     Message result;
     result.kind = MessageResult;
-    result.member = m.member;
-    result.payload = run(m.member);
+    result.member = taken->member;
+    result.payload = run(taken->member);
     if (!WriteMessage(out, result)) _exit(1);
-    current->store(-1);
+    taken->kind = 0;
   }
+  taken->kind = 0;
   _exit(0);
 }
 
@@ -83,22 +90,23 @@ void RunnerLoop(int in, int out, MemberRunner run, RunnerStart start, CurrentMem
 // ran.
 [[noreturn]] void SupervisorLoop(int in, int out, MemberRunner run, RunnerStart start) {
   const pid_t self = getpid();
-  void* shared = mmap(nullptr, sizeof(CurrentMember), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  void* shared = mmap(nullptr, sizeof(TakenMember), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) _exit(1);
-  CurrentMember* current = new (shared) CurrentMember(-1);
+  TakenMember* taken = new (shared) TakenMember{};
   for (;;) {
     const pid_t runner = fork();
     if (runner < 0) _exit(1);
     if (runner == 0) {
       DieWithParent(self);
-      RunnerLoop(in, out, run, start, current);
+      RunnerLoop(in, out, run, start, taken);
     }
     int status = 0;
     while (waitpid(runner, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kRunnerCannotStart))
       _exit(WEXITSTATUS(status));
-    const int64_t member = current->exchange(-1);
+    const int64_t member = TakenAssignment(*taken);
+    taken->kind = 0;
     if (member < 0) continue;  // died between members: nothing was lost
     Message failed;
     failed.kind = MessageFailed;
@@ -163,9 +171,11 @@ pid_t ForkHelperProcess(int keepA, int keepB) {
 }
 
 int StartLocalSlot(WorkerSlot& slot, MemberRunner run, RunnerStart start) {
+  // Closed on exec: a program a runner starts (flow) never holds the slot's
+  // pipes, which would hide the slot's end from the coordinator.
   int down[2], up[2];
-  if (pipe(down) != 0) goto failed;
-  if (pipe(up) != 0) {
+  if (pipe2(down, O_CLOEXEC) != 0) goto failed;
+  if (pipe2(up, O_CLOEXEC) != 0) {
     close(down[0]);
     close(down[1]);
     goto failed;

@@ -3,6 +3,7 @@
 // process (so the sanitizer builds cover them).
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@
 #include "ensemble/ensemble.h"
 #include "ensemble/member.h"
 #include "ensemble/results.h"
+#include "ensemble/workers.h"
 #include "tests/support/ensemble_run.h"
 #include "tests/support/recorder.h"
 
@@ -277,6 +279,67 @@ TEST(EnsembleMembers, ASlotLostWhenItIsSentAMemberIsReplaced) {
     }
   }
   std::system(("rm -rf " + dir).c_str());
+}
+
+std::string QuickRow(int64_t member) { return "done " + std::to_string(member); }
+
+// The supervisor's runner (its only child); -1 while it has none.
+pid_t RunnerOf(pid_t supervisor) {
+  const std::string id = std::to_string(supervisor);
+  std::ifstream children("/proc/" + id + "/task/" + id + "/children");
+  pid_t pid = -1;
+  return children >> pid ? pid : -1;
+}
+
+// The slot's next message, 0 when none came within ten seconds.
+int NextMessage(const WorkerSlot& slot, Message& message) {
+  pollfd p{slot.fromWorker, POLLIN, 0};
+  return poll(&p, 1, 10000) == 1 && ReadMessage(slot.fromWorker, message);
+}
+
+// A runner waiting in its pipe is killed just as its member arrives: the
+// kernel hands it the member, and it dies before it starts. The member is
+// still answered, failed with the signal or run by the fresh runner; lost,
+// it left the slot waiting for its row forever.
+TEST(EnsembleSlots, ARunnerKilledAsItTakesAMemberStillAnswersForIt) {
+  struct Case {
+    int signal;
+    const char* failure;
+  };
+  const Case cases[] = {{SIGKILL, "signal 9 (Killed)"}, {SIGSEGV, "signal 11 (Segmentation fault)"}};
+  signal(SIGPIPE, SIG_IGN);  // a slot gone by a fault fails its send here, as in the coordinator
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    WorkerSlot slot;
+    ASSERT_TRUE(StartLocalSlot(slot, QuickRow, nullptr));
+    Message assign, answer;
+    assign.kind = MessageAssign;
+    for (int64_t member = 0; member < 40; member += 2) {
+      assign.member = member;
+      ASSERT_TRUE(SendToSlot(slot, assign));
+      ASSERT_TRUE(NextMessage(slot, answer));
+      ASSERT_EQ(answer.payload, QuickRow(member));
+      const pid_t runner = RunnerOf(slot.supervisor);
+      ASSERT_GT(runner, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));  // back in its pipe
+      assign.member = member + 1;
+      ASSERT_TRUE(SendToSlot(slot, assign));
+      kill(runner, c.signal);
+      // A runner killed before it had cleared its finished member reports
+      // that one late; the answer for this one follows.
+      int answered = 0;
+      while ((answered = NextMessage(slot, answer)) && answer.member == member) {
+      }
+      ASSERT_TRUE(answered) << "member " << member + 1 << " was lost with its runner";
+      ASSERT_EQ(answer.member, member + 1);
+      // A sanitizer's handler ends a runner hit by SIGSEGV with an error status.
+      const int sanitizer = answer.kind == MessageFailed && answer.payload.rfind("exit status ", 0) == 0;
+      if (!sanitizer) {
+        EXPECT_EQ(answer.payload, answer.kind == MessageResult ? QuickRow(member + 1) : c.failure);
+      }
+    }
+    StopLocalSlot(slot);
+  }
 }
 
 }  // namespace

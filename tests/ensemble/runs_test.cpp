@@ -11,6 +11,8 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -51,23 +53,119 @@ std::vector<std::string> Split(const std::string& line) {
   return f;
 }
 
-// Starts argv (no shell); stderr goes to errFile.
+// What each started program was, for a message when it does not end.
+std::map<pid_t, std::string> gStarted;
+// The running test's folder: every process of its programs names it.
+std::string gTestDir;
+
+// Starts argv (no shell) in a process group of its own, with no input;
+// stderr goes to errFile.
 pid_t Start(std::vector<std::string> args, const std::string& errFile) {
   std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
+  std::string line;
+  for (std::string& a : args) {
+    argv.push_back(a.data());
+    line += (line.empty() ? "" : " ") + a;
+  }
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+  if (pid > 0) gStarted[pid] = line;
   return pid;
+}
+
+struct Process {
+  pid_t pid = 0, parent = 0;
+  std::string cmdline;  // its words, one space apart
+  std::string state;    // state, parent and group as /proc shows them
+};
+
+// Every process whose command line holds text.
+std::vector<Process> ProcessesNaming(const std::string& text) {
+  std::vector<Process> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    Process p;
+    p.cmdline = Read("/proc/" + name + "/cmdline");
+    std::replace(p.cmdline.begin(), p.cmdline.end(), '\0', ' ');
+    if (text.empty() || p.cmdline.find(text) == std::string::npos) continue;
+    const std::string stat = Read("/proc/" + name + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    p.pid = static_cast<pid_t>(std::stoi(name));
+    p.state = stat.substr(close + 2, 16);
+    std::sscanf(stat.c_str() + close + 2, "%*c %d", &p.parent);
+    found.push_back(p);
+  }
+  return found;
+}
+
+// The processes of the ensemble program (argv[0], not mpirun that started
+// it) whose command line holds text, with their parents.
+std::map<pid_t, pid_t> ProcessesWith(const std::string& text) {
+  std::map<pid_t, pid_t> found;
+  for (const Process& p : ProcessesNaming(text))
+    if (p.cmdline.substr(0, p.cmdline.find(' ')).ends_with("tarnek-ensemble")) found[p.pid] = p.parent;
+  return found;
+}
+
+// What each of the processes does: its state and what each of its
+// threads waits in, two lines a process.
+std::string ProcessWaits(const std::vector<Process>& processes) {
+  std::string report;
+  for (const Process& p : processes) {
+    report += "  " + std::to_string(p.pid) + " " + p.state + " " + p.cmdline.substr(0, 80) + "\n    waits in:";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(p.pid) + "/task", error))
+      report += " " + Read(task.path().string() + "/wchan");
+    report += "\n";
+  }
+  return report;
+}
+
+// The longest a program of these tests may take: far beyond a run on a
+// loaded machine, far below the test's own time limit. One that has not
+// ended by then fails the test with what its processes wait in, and is
+// ended with all of them.
+constexpr auto kProgramDeadline = std::chrono::seconds(150);
+
+// Kills a started program with every process of the test's (helpers and
+// MPI ranks are in groups of their own), and reaps it.
+void EndProgram(pid_t pid) {
+  kill(-pid, SIGKILL);
+  for (const Process& p : ProcessesNaming(gTestDir)) kill(p.pid, SIGKILL);
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  gStarted.erase(pid);
 }
 
 int Wait(pid_t pid) {
   int status = 0;
-  waitpid(pid, &status, 0);
+  const auto deadline = std::chrono::steady_clock::now() + kProgramDeadline;
+  for (;;) {
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid || (ended < 0 && errno != EINTR)) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      const std::vector<Process> processes = ProcessesNaming(gTestDir);
+      ADD_FAILURE() << "\"" << gStarted[pid] << "\" did not end within " << kProgramDeadline.count()
+                    << " s; its processes:\n" << ProcessWaits(processes);
+      EndProgram(pid);
+      return -2;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  gStarted.erase(pid);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -79,27 +177,6 @@ int RunProgram(const std::vector<std::string>& args, const std::string& errFile 
 int CountLines(const std::string& path) {
   const std::string text = Read(path);
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
-
-// The processes whose command line holds text, with their parents.
-std::map<pid_t, pid_t> ProcessesWith(const std::string& text) {
-  std::map<pid_t, pid_t> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string cmdline = Read("/proc/" + name + "/cmdline");
-    std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
-    // The program itself (argv[0]), not mpirun that started it.
-    const std::string program = cmdline.substr(0, cmdline.find(' '));
-    if (cmdline.find(text) == std::string::npos || !program.ends_with("tarnek-ensemble")) continue;
-    const std::string stat = Read("/proc/" + name + "/stat");
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    pid_t parent = 0;
-    std::sscanf(stat.c_str() + close + 2, "%*c %d", &parent);
-    found[static_cast<pid_t>(std::stoi(name))] = parent;
-  }
-  return found;
 }
 
 // A runner: a process of the ensemble whose parent and grandparent are too
@@ -124,6 +201,7 @@ class EnsembleRuns : public testing::Test {
            testing::UnitTest::GetInstance()->current_test_info()->name();
     std::system(("rm -rf " + dir_).c_str());
     mkdir(dir_.c_str(), 0777);
+    gTestDir = dir_;
   }
   void TearDown() override {
     if (!HasFailure()) std::system(("rm -rf " + dir_).c_str());
@@ -316,7 +394,7 @@ TEST_F(EnsembleRuns, CurvesAreChosenFromAListAndAMemberWithACurveEqualsABatchRun
 TEST_F(EnsembleRuns, AnOpmFlowRunPerMemberGivesFoptAndTheRecoveryFactor) {
   if (access("/usr/bin/flow", X_OK) != 0) GTEST_SKIP() << "OPM Flow is not installed";
   const std::string plan = Write(dir_ + "/flow.toml",
-                                 "members = 2\nseed = 5\nflow = true\nmetric = \"recovery_factor\"\n"
+                                 "members = 2\nseed = 5\nflow = true\nmetric = \"recovery_factor\"\nflow_time_limit = 120\n"
                                  "[parameters]\nminimum_ss = { min = 0.018, max = 0.022 }\n");
   const std::string err = dir_ + "/err.txt";
   ASSERT_EQ(RunProgram({ensemble_, plan, "--out", dir_ + "/out", "--quiet"}, err), 0) << Read(err);
@@ -399,8 +477,14 @@ TEST_F(EnsembleRuns, AWorkerKilledByASignalFailsItsMemberAndTheOthersGoOn) {
       if (CountLines(out + "/members.csv") >= 20 && (runner = FindRunner(out)) > 0) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    if (runner <= 0) EndProgram(pid);
     ASSERT_GT(runner, 0);
-    kill(c.supervisor ? ProcessesWith(out)[runner] : runner, c.signal);
+    // The supervisor as it is now: a runner that has just ended has none.
+    const std::map<pid_t, pid_t> now = ProcessesWith(out);
+    const auto up = now.find(runner);
+    const pid_t target = !c.supervisor ? runner : up != now.end() ? up->second : -1;
+    if (target > 1) kill(target, c.signal);
+    else ADD_FAILURE() << "the runner " << runner << " ended before its supervisor was found";
     ASSERT_EQ(Wait(pid), 0) << Read(err);
     std::istringstream rows(Read(out + "/members.csv"));
     std::vector<std::string> got;
