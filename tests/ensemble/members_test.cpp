@@ -283,24 +283,37 @@ TEST(EnsembleMembers, ASlotLostWhenItIsSentAMemberIsReplaced) {
 
 std::string QuickRow(int64_t member) { return "done " + std::to_string(member); }
 
-// The supervisor's runner (its only child); -1 while it has none.
+// The supervisor's runner (its only child), waited for while a fresh one
+// is forked; -1 when none came within ten seconds.
 pid_t RunnerOf(pid_t supervisor) {
   const std::string id = std::to_string(supervisor);
-  std::ifstream children("/proc/" + id + "/task/" + id + "/children");
-  pid_t pid = -1;
-  return children >> pid ? pid : -1;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    std::ifstream children("/proc/" + id + "/task/" + id + "/children");
+    pid_t pid = -1;
+    if (children >> pid) return pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } while (std::chrono::steady_clock::now() < limit);
+  return -1;
 }
 
-// The slot's next message, 0 when none came within ten seconds.
-int NextMessage(const WorkerSlot& slot, Message& message) {
-  pollfd p{slot.fromWorker, POLLIN, 0};
-  return poll(&p, 1, 10000) == 1 && ReadMessage(slot.fromWorker, message);
+// The slot's answer for member, 0 when none came within ten seconds. A
+// runner killed after its row but before it cleared its member reports
+// that member late: such reports for earlier members are passed over.
+int AnswerFor(const WorkerSlot& slot, int64_t member, Message& message) {
+  for (;;) {
+    pollfd p{slot.fromWorker, POLLIN, 0};
+    if (poll(&p, 1, 10000) != 1 || !ReadMessage(slot.fromWorker, message)) return 0;
+    if (message.member >= member) return message.member == member;
+  }
 }
 
 // A runner waiting in its pipe is killed just as its member arrives: the
 // kernel hands it the member, and it dies before it starts. The member is
 // still answered, failed with the signal or run by the fresh runner; lost,
-// it left the slot waiting for its row forever.
+// it left the slot waiting for its row forever. (A runner that gets the
+// CPU late may take the member after that one before it dies: that one
+// fails then.)
 TEST(EnsembleSlots, ARunnerKilledAsItTakesAMemberStillAnswersForIt) {
   struct Case {
     int signal;
@@ -312,31 +325,27 @@ TEST(EnsembleSlots, ARunnerKilledAsItTakesAMemberStillAnswersForIt) {
     SCOPED_TRACE(c.failure);
     WorkerSlot slot;
     ASSERT_TRUE(StartLocalSlot(slot, QuickRow, nullptr));
-    Message assign, answer;
+    // Its row, or the signal's failure (a sanitizer's handler ends a
+    // runner hit by SIGSEGV with an error status).
+    auto expectAnswer = [&](int64_t member) {
+      Message answer;
+      ASSERT_TRUE(AnswerFor(slot, member, answer)) << "member " << member << " was lost with its runner";
+      if (answer.kind == MessageFailed && answer.payload.rfind("exit status ", 0) == 0) return;
+      EXPECT_EQ(answer.payload, answer.kind == MessageResult ? QuickRow(member) : c.failure);
+    };
+    Message assign;
     assign.kind = MessageAssign;
-    for (int64_t member = 0; member < 40; member += 2) {
+    for (int64_t member = 0; member < 40 && !HasFatalFailure(); member += 2) {
       assign.member = member;
       ASSERT_TRUE(SendToSlot(slot, assign));
-      ASSERT_TRUE(NextMessage(slot, answer));
-      ASSERT_EQ(answer.payload, QuickRow(member));
+      expectAnswer(member);
       const pid_t runner = RunnerOf(slot.supervisor);
       ASSERT_GT(runner, 0);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));  // back in its pipe
       assign.member = member + 1;
       ASSERT_TRUE(SendToSlot(slot, assign));
       kill(runner, c.signal);
-      // A runner killed before it had cleared its finished member reports
-      // that one late; the answer for this one follows.
-      int answered = 0;
-      while ((answered = NextMessage(slot, answer)) && answer.member == member) {
-      }
-      ASSERT_TRUE(answered) << "member " << member + 1 << " was lost with its runner";
-      ASSERT_EQ(answer.member, member + 1);
-      // A sanitizer's handler ends a runner hit by SIGSEGV with an error status.
-      const int sanitizer = answer.kind == MessageFailed && answer.payload.rfind("exit status ", 0) == 0;
-      if (!sanitizer) {
-        EXPECT_EQ(answer.payload, answer.kind == MessageResult ? QuickRow(member + 1) : c.failure);
-      }
+      expectAnswer(member + 1);
     }
     StopLocalSlot(slot);
   }
