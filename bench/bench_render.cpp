@@ -205,10 +205,7 @@ void BM_RenderDuringLargeRun(benchmark::State& state) {
   InstallQtPictureSurface();
   CreateDrawingResources();
   RunHooks hooks{};
-  hooks.livePlotStart = StartLivePlotDrawer;
-  hooks.livePlotStep = TimedLivePlotStep;
-  hooks.livePlotDrain = DrainLivePlot;
-  hooks.livePlotEnd = EndLivePlotDrawer;
+  UseQueuedLivePlot(hooks, TimedLivePlotStep);
   SetRunHooks(hooks);
   // The program renders the section once at start-up; so here, before the
   // first run (the first text a thread draws costs a millisecond or more).
@@ -279,10 +276,7 @@ void BM_LargeRunWithLivePlot(benchmark::State& state) {
     hooks.livePlotStart = LivePlotStart;
     hooks.livePlotStep = LivePlotStep;
   } else if (state.range(0) == 2) {
-    hooks.livePlotStart = StartLivePlotDrawer;
-    hooks.livePlotStep = QueueLivePlotStep;
-    hooks.livePlotDrain = DrainLivePlot;
-    hooks.livePlotEnd = EndLivePlotDrawer;
+    UseQueuedLivePlot(hooks);
   }
   ResetView();
   for (auto _ : state) {

@@ -187,6 +187,13 @@ void EndLivePlotDrawer() {
   d.topo.reset();
 }
 
+void UseQueuedLivePlot(RunHooks& hooks, void (*step)(double, int16_t)) {
+  hooks.livePlotStart = StartLivePlotDrawer;
+  hooks.livePlotStep = step;
+  hooks.livePlotDrain = DrainLivePlot;
+  hooks.livePlotEnd = EndLivePlotDrawer;
+}
+
 int LivePlotStepsQueued() {
   std::lock_guard<std::mutex> lock(gDrawer.lock);
   return static_cast<int>(gDrawer.queued - gDrawer.drawn);

@@ -11,6 +11,8 @@
 #pragma once
 #include <cstdint>
 
+#include "model/runcontrol.h"
+
 // At the start of a run, on the simulation thread: LivePlotStart, then the
 // drawer starts with an empty queue.
 void StartLivePlotDrawer();
@@ -26,3 +28,7 @@ void EndLivePlotDrawer();
 // drawer runs).
 int LivePlotStepsQueued();
 int LivePlotQueueLength();
+
+// Sets the four live-plot hooks of hooks to the queued live plot; step
+// queues each step (a caller may wrap QueueLivePlotStep to time or check it).
+void UseQueuedLivePlot(RunHooks& hooks, void (*step)(double, int16_t) = QueueLivePlotStep);

@@ -66,10 +66,7 @@ void RunFinished() {
 
 void InstallShellHooks() {
   RunHooks hooks{};
-  hooks.livePlotStart = StartLivePlotDrawer;
-  hooks.livePlotStep = QueueLivePlotStep;
-  hooks.livePlotDrain = DrainLivePlot;
-  hooks.livePlotEnd = EndLivePlotDrawer;
+  UseQueuedLivePlot(hooks);
   hooks.setWaitCursor = WaitCursor;
   hooks.updateRunMenu = UpdateRunMenu;
   hooks.refreshPicture = RefreshPicture;

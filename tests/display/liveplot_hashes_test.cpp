@@ -124,10 +124,7 @@ TEST(LivePlotHashes, WholeRunsDrawTheSamePictures) {
 
 RunHooks QueuedHooks() {
   RunHooks hooks{};
-  hooks.livePlotStart = StartLivePlotDrawer;
-  hooks.livePlotStep = QueueAndHash;
-  hooks.livePlotDrain = DrainLivePlot;
-  hooks.livePlotEnd = EndLivePlotDrawer;
+  UseQueuedLivePlot(hooks, QueueAndHash);
   return hooks;
 }
 

@@ -223,11 +223,11 @@ void RunFinished() {
 // thread as the desktop program does; the commands update the menu.
 RunHooks LivePlotHooks(bool pipelined) {
   RunHooks hooks{};
-  hooks.livePlotStart = pipelined ? StartLivePlotDrawer : LivePlotStart;
-  hooks.livePlotStep = pipelined ? QueuedLiveStep : LiveStep;
   if (pipelined) {
-    hooks.livePlotDrain = DrainLivePlot;
-    hooks.livePlotEnd = EndLivePlotDrawer;
+    UseQueuedLivePlot(hooks, QueuedLiveStep);
+  } else {
+    hooks.livePlotStart = LivePlotStart;
+    hooks.livePlotStep = LiveStep;
   }
   hooks.updateRunMenu = UpdateTestRunMenu;
   return hooks;
