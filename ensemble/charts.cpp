@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -199,17 +200,59 @@ int SaveChartSvg(const ChartJob& job) {
 
 namespace {
 
-std::vector<PictureSurface*> gBlankPictures;  // made ahead by PrepareCharts
+// A thread kept for one chart's PNG, with a blank picture of its size. Qt
+// keeps fonts per thread: a thread that has drawn the charts' texts once
+// draws its chart without loading them again (several ms at the end).
+struct PngThread {
+  PictureSurface* picture = nullptr;
+  std::promise<const ChartJob*> job;  // nullptr: none comes
+  std::future<int> saved;
+  std::thread thread;
+};
 
-// A blank picture made ahead of this size, else a new one.
-PictureSurface* TakePicture(int width, int height) {
-  for (auto it = gBlankPictures.begin(); it != gBlankPictures.end(); ++it)
-    if ((*it)->Width() == width && (*it)->Height() == height) {
-      PictureSurface* picture = *it;
-      gBlankPictures.erase(it);
-      return picture;
+std::vector<PngThread*> gPngThreads;  // made ahead by PrepareCharts
+
+void DrawChartTexts(DrawSurface& s) {
+  std::string glyphs;
+  for (char c = ' '; c <= '~'; ++c) glyphs += c;
+  for (const Font& font : {kTitleFont, kLabelFont}) Text(s, 0, 0, AlignLeft | AlignTop, font, glyphs);
+}
+
+// The charts' texts drawn on this thread, on a picture wide enough.
+void LoadChartFonts() {
+  if (PictureSurface* picture = CreatePictureSurface(1600, 64)) {
+    DrawChartTexts(*picture);
+    picture->Flush();
+    delete picture;
+  }
+}
+
+// Starts the thread for the picture; loadFonts: draw the texts first (ahead
+// of the charts).
+PngThread* StartPngThread(PictureSurface* picture, int loadFonts) {
+  PngThread* t = new PngThread;
+  t->picture = picture;
+  std::packaged_task<int(std::future<const ChartJob*>)> task([picture, loadFonts](std::future<const ChartJob*> job) {
+    if (loadFonts) LoadChartFonts();
+    const ChartJob* chart = job.get();
+    if (chart) return SaveChartPng(*chart, picture);
+    delete picture;
+    return 0;
+  });
+  t->saved = task.get_future();
+  t->thread = std::thread(std::move(task), t->job.get_future());
+  return t;
+}
+
+// A thread made ahead for a picture of this size, or nullptr.
+PngThread* TakePngThread(int width, int height) {
+  for (auto it = gPngThreads.begin(); it != gPngThreads.end(); ++it)
+    if ((*it)->picture->Width() == width && (*it)->picture->Height() == height) {
+      PngThread* t = *it;
+      gPngThreads.erase(it);
+      return t;
     }
-  return CreatePictureSurface(width, height);
+  return nullptr;
 }
 
 }  // namespace
@@ -217,16 +260,25 @@ PictureSurface* TakePicture(int width, int height) {
 int SaveCharts(const std::vector<ChartJob>& jobs) {
   // Every picture on its own thread (the raster and the SVG surface keep no
   // shared state); the PNG's compression is most of the time. The raster
-  // surfaces are made here: the first one starts the GUI application,
-  // which belongs to the main thread.
-  std::vector<PictureSurface*> pictures;
-  for (const ChartJob& job : jobs) pictures.push_back(TakePicture(job.width, job.height));
+  // surfaces are made here when none was made ahead: the first one starts
+  // the GUI application, which belongs to the main thread.
+  std::vector<PngThread*> png;
+  for (const ChartJob& job : jobs) {
+    PngThread* t = TakePngThread(job.width, job.height);
+    if (!t) t = StartPngThread(CreatePictureSurface(job.width, job.height), 0);
+    png.push_back(t);
+  }
   std::vector<int> ok(2 * jobs.size(), 0);
   std::vector<std::thread> threads;
   for (size_t i = 0; i < jobs.size(); ++i) {
-    threads.emplace_back([&, i] { ok[2 * i] = SaveChartPng(jobs[i], pictures[i]); });
+    png[i]->job.set_value(&jobs[i]);
     if (i + 1 < jobs.size()) threads.emplace_back([&, i] { ok[2 * i + 1] = SaveChartSvg(jobs[i]); });
     else ok[2 * i + 1] = SaveChartSvg(jobs[i]);
+  }
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    ok[2 * i] = png[i]->saved.get();
+    png[i]->thread.join();
+    delete png[i];
   }
   for (std::thread& t : threads) t.join();
   return std::all_of(ok.begin(), ok.end(), [](int v) { return v == 1; });
@@ -236,13 +288,7 @@ void PrepareCharts(const std::vector<std::pair<int, int>>& sizes) {
   // Sets the GUI application and the font database up, and loads the
   // charts' fonts and the glyphs of their texts, by drawing them on a
   // picture wide enough to hold them.
-  PictureSurface* picture = CreatePictureSurface(1600, 64);
-  if (!picture) return;
-  std::string glyphs;
-  for (char c = ' '; c <= '~'; ++c) glyphs += c;
-  for (const Font& font : {kTitleFont, kLabelFont}) Text(*picture, 0, 0, AlignLeft | AlignTop, font, glyphs);
-  picture->Flush();
-  delete picture;
+  LoadChartFonts();
   // The first PNG a process saves loads the image format plugins and binds
   // the PNG library: done here on a small picture in a temporary file.
   char path[] = "/tmp/tarnek-charts-XXXXXX.png";
@@ -258,5 +304,5 @@ void PrepareCharts(const std::vector<std::pair<int, int>>& sizes) {
     unlink(path);
   }
   for (const auto& [width, height] : sizes)
-    if (PictureSurface* blank = CreatePictureSurface(width, height)) gBlankPictures.push_back(blank);
+    if (PictureSurface* blank = CreatePictureSurface(width, height)) gPngThreads.push_back(StartPngThread(blank, 1));
 }
