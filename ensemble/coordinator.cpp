@@ -123,21 +123,68 @@ struct Progress {
   }
 };
 
-// members.csv reaches the disk at most a second after a row was appended:
-// a machine that goes down loses at most the last second's rows (a torn
-// last row is dropped by --resume). The sync runs on a thread of its own,
-// so that a slow or busy disk never holds up the hand-out of members.
+// members.csv's rows are written by a thread of their own and reach the
+// disk at most a second after they were appended: a machine that goes down
+// loses at most the last second's rows (a torn last row is dropped by
+// --resume). Neither the sync nor a write that waits for a busy disk's
+// journal (milliseconds at a time) holds up the hand-out of members.
 struct RowSync {
   int fd = -1;
-  std::atomic<int> written{0};  // rows appended since the last sync
   std::mutex mutex;
-  std::condition_variable stopChanged;
+  std::condition_variable changed;  // rows queued or written, or stop
+  std::string queued;               // rows not written yet, whole
+  uint64_t queuedRows = 0, writtenRows = 0;
+  int unsynced = 0;                 // rows written since the last sync
+  int error = 0;                    // errno of a failed write: no more rows are written
   bool stop = false;
   std::thread thread;
 };
 
-void SyncRows(RowSync& sync) {
-  if (sync.written.exchange(0)) fdatasync(sync.fd);
+// Appends all of bytes to fd: 0, or the errno of the write that failed
+// (a disk that fills up takes a part first).
+int AppendBytes(int fd, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Writes the queued rows, one write for all (whole rows, O_APPEND), and
+// syncs once a second when rows were written.
+void RowSyncLoop(RowSync& sync) {
+  using Clock = std::chrono::steady_clock;
+  const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kSyncInterval));
+  std::unique_lock<std::mutex> lock(sync.mutex);
+  auto nextSync = Clock::now() + interval;
+  for (;;) {
+    sync.changed.wait_until(lock, nextSync, [&] { return sync.stop || !sync.queued.empty(); });
+    if (!sync.queued.empty()) {
+      std::string rows;
+      rows.swap(sync.queued);
+      const uint64_t upTo = sync.queuedRows;
+      lock.unlock();  // rows are queued meanwhile
+      const int failed = sync.error ? 0 : AppendBytes(sync.fd, rows);
+      lock.lock();
+      if (failed && !sync.error) sync.error = failed;
+      sync.writtenRows = upTo;
+      sync.unsynced = 1;
+      sync.changed.notify_all();
+      continue;
+    }
+    if (sync.stop) break;
+    if (Clock::now() >= nextSync) {
+      if (sync.unsynced) {
+        sync.unsynced = 0;
+        lock.unlock();  // the coordinator may queue rows or say stop while the disk is busy
+        fdatasync(sync.fd);
+        lock.lock();
+      }
+      nextSync = Clock::now() + interval;
+    }
+  }
 }
 
 void StartRowSync(RowSync& sync, int fd) {
@@ -147,32 +194,59 @@ void StartRowSync(RowSync& sync, int fd) {
   sigemptyset(&interrupts);
   for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, s);
   pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
-  sync.thread = std::thread([&sync] {
-    std::unique_lock<std::mutex> lock(sync.mutex);
-    while (!sync.stopChanged.wait_for(lock, std::chrono::duration<double>(kSyncInterval), [&] { return sync.stop; })) {
-      lock.unlock();  // the coordinator may say stop while the disk is busy
-      SyncRows(sync);
-      lock.lock();
-    }
-  });
+  sync.thread = std::thread([&sync] { RowSyncLoop(sync); });
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-// Tells the thread to end; JoinRowSync waits for it.
+// Appends a row to fd: queued for the thread, or written here while there
+// is none (as the slots are forked). 0 with errno set when a write failed.
+int QueueRow(RowSync& sync, int fd, const std::string& line) {
+  if (!sync.thread.joinable()) {
+    const int failed = AppendBytes(fd, line);
+    sync.unsynced = 1;
+    errno = failed;
+    return failed == 0;
+  }
+  {
+    std::lock_guard<std::mutex> lock(sync.mutex);
+    if (sync.error) {
+      errno = sync.error;
+      return 0;
+    }
+    sync.queued += line;
+    ++sync.queuedRows;
+  }
+  sync.changed.notify_all();
+  return 1;
+}
+
+// Waits until every queued row is in the file; 0 with errno set when a
+// write failed.
+int DrainRows(RowSync& sync) {
+  if (!sync.thread.joinable()) return 1;
+  std::unique_lock<std::mutex> lock(sync.mutex);
+  sync.changed.wait(lock, [&] { return sync.writtenRows == sync.queuedRows; });
+  if (sync.error) errno = sync.error;
+  return sync.error == 0;
+}
+
+// Tells the thread to end once the queued rows are written; JoinRowSync
+// waits for it.
 void EndRowSync(RowSync& sync) {
   if (!sync.thread.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(sync.mutex);
     sync.stop = true;
   }
-  sync.stopChanged.notify_all();
+  sync.changed.notify_all();
 }
 
 // Waits for the thread, then syncs what is left when finalSync is 1.
 void JoinRowSync(RowSync& sync, int finalSync) {
   EndRowSync(sync);
   if (sync.thread.joinable()) sync.thread.join();
-  if (finalSync) SyncRows(sync);
+  if (finalSync && sync.unsynced && sync.fd >= 0) fdatasync(sync.fd);
+  sync.unsynced = 0;
 }
 
 struct Coordinator {
@@ -244,10 +318,7 @@ int AppendRow(Coordinator& c, int64_t member, const std::string& tail) {
     ++c.progress.refused;
   else ++c.progress.failed;
   c.progress.Show(0);
-  // One write per row with O_APPEND: the row reaches the file whole.
-  if (write(c.members, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 0;
-  c.sync.written.store(1, std::memory_order_relaxed);
-  return 1;
+  return QueueRow(c.sync, c.members, line);
 }
 
 std::string FailedTail(const EnsemblePlan& plan, const std::string& how) {
@@ -359,6 +430,29 @@ int Step(Coordinator& c) {
   }
 }
 
+// Handles the messages already there, without waiting: while the later
+// slots are forked, the first runners get their next members. 0 when a
+// row could not be written.
+int ServeWaitingMessages(Coordinator& c) {
+  for (;;) {
+    std::vector<pollfd> fds;
+    std::vector<size_t> owner;
+    for (size_t i = 0; i < c.slots.size(); ++i)
+      if (c.slots[i].rank < 0 && SlotBusy(c.slots[i])) {
+        fds.push_back({c.slots[i].fromWorker, POLLIN, 0});
+        owner.push_back(i);
+      }
+    if (fds.empty() || poll(fds.data(), fds.size(), 0) <= 0) return 1;
+    for (size_t k = 0; k < fds.size(); ++k) {
+      if (!fds[k].revents) continue;
+      WorkerSlot& slot = c.slots[owner[k]];
+      Message m;
+      if (!(ReadMessage(slot.fromWorker, m) ? HandleMessage(c, slot, m) : HandleLostSlot(c, slot))) return 0;
+      break;  // the slots have changed: poll them again
+    }
+  }
+}
+
 std::vector<WorkerSlot*> LocalSlots(Coordinator& c) {
   std::vector<WorkerSlot*> local;
   for (WorkerSlot& slot : c.slots)
@@ -396,6 +490,12 @@ void StopSlots(Coordinator& c, int kill) {
 // file is not synced once more: its sorted copy replaces it, synced. The
 // runners end while the finisher works.
 int WriteFinalFiles(Coordinator& c, const std::string& outDir) {
+  // Every row in the file before the finisher reads it to its end.
+  if (!DrainRows(c.sync)) {
+    const std::string error = std::strerror(errno);
+    JoinRowSync(c.sync, 1);
+    return Report("Cannot append to members.csv: " + error);
+  }
   StartFinisherFiles(c.finisher);
   EndRowSync(c.sync);
   std::string text = MembersHeader(c.plan) + "\n";
@@ -598,18 +698,25 @@ int RunEnsemble(const EnsembleOptions& options, int* argc, char*** argv) {
   int64_t jobs = options.jobs ? options.jobs : DefaultJobs();
   if (jobs > static_cast<int64_t>(c.queue.size())) jobs = static_cast<int64_t>(c.queue.size());
   c.slots.resize(static_cast<size_t>(jobs));
+  // A new members.csv is made at once (nothing to sync), and the rows of
+  // the first runners are taken while the later slots are forked (1-3 ms
+  // each). For --resume, the earlier rows are saved after the forks.
+  const int fresh = c.rows.empty();
+  if (fresh && !OpenMembersFile(c, options)) return 1;
   // Each slot gets its members as soon as it is forked: the first runners
-  // are at work while the others start, the finisher is forked and
-  // members.csv is saved (its rows are read only after that).
+  // are at work while the others start and the finisher is forked.
   for (WorkerSlot& slot : c.slots) {
-    if (!StartLocalSlot(slot, RunPlannedMember, StartRunner)) {
+    if (!StartLocalSlot(slot, RunPlannedMember, StartRunner) || (fresh && !ServeWaitingMessages(c))) {
       StopSlots(c, 1);
+      if (c.members >= 0) close(c.members);
       return 1;
     }
     Assign(c, slot);
   }
   StartFinisher(c.finisher, plan, gSample, options.outDir);
-  if (!OpenMembersFile(c, options)) {
+  if (fresh) {
+    FollowMembersFile(c.finisher);
+  } else if (!OpenMembersFile(c, options)) {
     StopSlots(c, 1);
     CancelFinisher(c.finisher);
     return 1;

@@ -26,6 +26,7 @@
 #include "ensemble/workers.h"
 #include "tests/support/ensemble_run.h"
 #include "tests/support/recorder.h"
+#include "tests/support/scratchdisk.h"
 
 namespace {
 
@@ -278,6 +279,27 @@ TEST(EnsembleMembers, ASlotLostWhenItIsSentAMemberIsReplaced) {
       EXPECT_EQ(SplitCsvLine(rows[i])[3], "failed: worker lost, signal 9 (Killed)") << rows[i];
     }
   }
+  std::system(("rm -rf " + dir).c_str());
+}
+
+// The rows are written on a thread of their own: a row that cannot be
+// written (the disk is full) still ends the ensemble with the error, and
+// what reached the file is whole rows (a torn last one at most).
+TEST(EnsembleMembers, ARowThatCannotBeWrittenEndsTheEnsembleWithTheError) {
+  ScratchDisk disk(16 * 1024);
+  if (!disk.ok()) GTEST_SKIP() << disk.why();
+  const std::string dir = FreshFolder("fulldisk");
+  const std::string plan =
+      Write(dir + "/plan.toml", "members = 3000\n[parameters]\nphase_ss = [0.0]\nend_of_tms = [0]\n");
+  MessageBoxRecorder boxes;
+  EXPECT_EQ(RunEnsembleInProcess(plan, disk.file("out"), 3), 1);
+  ASSERT_FALSE(boxes.boxes().empty());
+  EXPECT_EQ(boxes.boxes()[0].text, "Cannot append to members.csv: No space left on device");
+  const std::vector<std::string> rows = Lines(disk.file("out/members.csv"));
+  ASSERT_GT(rows.size(), 2u);
+  EXPECT_LT(rows.size(), 3001u);
+  const size_t fields = SplitCsvLine(rows[0]).size();
+  for (size_t i = 1; i + 1 < rows.size(); ++i) EXPECT_EQ(SplitCsvLine(rows[i]).size(), fields) << rows[i];
   std::system(("rm -rf " + dir).c_str());
 }
 
