@@ -1,6 +1,7 @@
 // Speed of the model: the default run, a large run of 40 million cells with
 // its memory peak, cold and warm, the cells table, the property computation
-// per cell and the cost per cell over sizes from 40 thousand to 40 million.
+// per cell and the cost per cell over sizes from 40 thousand to 40 million
+// (three series: more time lines, a longer section, a finer grid).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -183,8 +184,21 @@ BENCHMARK(BM_CellsTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 // 40 million cells: at a fixed grid of 2001 nodes over 21 .. 20001 time
 // lines, and at a fixed 1221 time lines over 103 .. 32767 nodes (the
 // smallest grid that holds the wave base).
-void Scaling(benchmark::State& state, int nx, int frames) {
+// The share of the section's cells that hold sediment (porosity above 0).
+double FilledShare() {
+  double filled = 0;
+  for (int f = 0; f < gParams.nframes; ++f)
+    for (int n = 0; n <= gParams.nx; ++n) filled += gPoro[f][n] != 0 ? 1 : 0;
+  return filled / (static_cast<double>(gParams.nframes) * (gParams.nx + 1));
+}
+
+// dx > 0: that node spacing, on the default slope (dy = 0.01 dx).
+void Scaling(benchmark::State& state, int nx, int frames, int dx = 0) {
   SetGrid(nx, frames);
+  if (dx > 0) {
+    gParams.dx = dx;
+    gParams.dy = 0.01 * dx;
+  }
   double seconds = 0;
   for (auto _ : state) {
     const LoopClock clock;
@@ -193,6 +207,7 @@ void Scaling(benchmark::State& state, int nx, int frames) {
   }
   const double cells = static_cast<double>(gParams.nframes) * (gParams.nx + 1);
   state.counters["cells"] = cells;
+  state.counters["filled_share"] = FilledShare();
   state.counters["ns_per_cell"] = NanosecondsEach(seconds, cells, state.iterations());
   FreeToDefaults();
 }
@@ -207,6 +222,19 @@ BENCHMARK(BM_ScalingFixedNodes)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScalingFixedTimeLines)
     ->Arg(102)->Arg(818)->Arg(3276)->Arg(8190)->Arg(32766)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same 1221 time lines over one and the same section, 32 760 m of the
+// default slope, at node spacings from 360 m (91 nodes) down to 1 m (32 760):
+// every size holds the same share of filled cells (about 23 %), whereas
+// the series above adds ever more empty deep shelf (18 % filled at 818
+// nodes, 0.5 % at 32 766), whose cells cost less than filled ones.
+void BM_ScalingFixedTimeLinesRefined(benchmark::State& state) {
+  const int nx = static_cast<int>(state.range(0));
+  Scaling(state, nx, 1221, 32760 / nx);
+}
+BENCHMARK(BM_ScalingFixedTimeLinesRefined)
+    ->Arg(91)->Arg(819)->Arg(3276)->Arg(8190)->Arg(32760)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One cell of the property computation, over a spread of mixes.

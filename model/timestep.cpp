@@ -743,7 +743,7 @@ template <int (*Skip)(const double*, int, int, double)>
   // Elsewhere both stay at the 0 of the reset.
   for (int n = S; n <= W; ++n) {
     const double z = gTopo[W] > gTopo[n] ? gTopo[W] : gTopo[n];
-    gVel[n] = Power((z - gTopo[W]) / wavebase, 3.0);
+    gVel[n] = PowerThree((z - gTopo[W]) / wavebase);
   }
   for (int n = S; n <= W; ++n) gSedDetachAll[n] = kErosionRate * gVel[n];
   gRatesFrom = S;

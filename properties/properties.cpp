@@ -94,7 +94,7 @@ void ComputeCellProperties(int n, const double* diameters, double* fractions, do
   const double phi75 = Quartile(0.75);
   const double So = std::sqrt(phi75 / phi25);
   const double L = std::log10(So);
-  const double poro = 0.01 * Power(10.0, 1.643 - 0.5624 * L + 0.3926 * Power(L, 2.0));
+  const double poro = 0.01 * Power(10.0, 1.643 - 0.5624 * L + 0.3926 * PowerTwo(L));
 
   // Trim leading points at the floor and trailing points at the ceiling.
   int a = 0;
@@ -129,7 +129,7 @@ void ComputeCellProperties(int n, const double* diameters, double* fractions, do
   } else {
     for (int k = a + 1; k <= e - 1; ++k) {
       sx = sx + B[k];
-      sxx = sxx + Power(B[k], 2.0);
+      sxx = sxx + PowerTwo(B[k]);
     }
   }
   const double b = (N * sxy - sx * sy) / (N * sxx - sx * sx);
@@ -140,8 +140,8 @@ void ComputeCellProperties(int n, const double* diameters, double* fractions, do
   if (sigma < 1e-5 || std::isnan(sigma)) sigma = 1;
 
   const double ln2 = std::log(2.0);
-  const double K = Power(poro, 3.0) / (72 * 4.3 * Power(kCeiling - poro, 2.0));
-  double E = -(Power(sigma * ln2, 2.0) + 2 * mu * ln2);
+  const double K = PowerThree(poro) / (72 * 4.3 * PowerTwo(kCeiling - poro));
+  double E = -(PowerTwo(sigma * ln2) + 2 * mu * ln2);
   if (E > 10) E = 10;
   const double perm = 1e8 * K * std::exp(E);
 
