@@ -15,8 +15,9 @@ void BuildFrames() {
   if (!gArraysAllocated) return;
   const int frames = gParams.nframes;
   const size_t columns = static_cast<size_t>(gParams.nx) + 1;
-  // At least some 128 thousand cells (1 MB of time lines) a thread.
-  const size_t minColumns = std::max<size_t>(1, (size_t{1} << 17) / static_cast<size_t>(std::max(frames, 1)));
+  // At least some 64 thousand cells (512 KB of time lines) a thread: a
+  // million-cell section then takes every core of a 15-core machine.
+  const size_t minColumns = std::max<size_t>(1, (size_t{1} << 16) / static_cast<size_t>(std::max(frames, 1)));
   ParallelFor(columns, minColumns, [frames](size_t first, size_t end) {
     for (size_t n = first; n < end; ++n)
       gStratFrame[0][n] = begintopo[n] + (gErosionThickness[0][n] - base_thickness);
