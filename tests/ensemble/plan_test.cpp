@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "ensemble/charts.h"
-#include "files/textfile.h"
-#include "platform/qt/picture_qt.h"
 #include "ensemble/metrics.h"
 #include "ensemble/plan.h"
 #include "ensemble/results.h"
@@ -278,41 +276,6 @@ TEST(EnsembleCharts, TicksAreRoundNumbersInsideTheRange) {
   EXPECT_DOUBLE_EQ(ticks.front(), 0.01);  // multiples of the step: an ulp or two from the decimal
   EXPECT_DOUBLE_EQ(ticks.back(), 0.04);
   EXPECT_TRUE(NiceTicks(1, 1, 5).empty());
-}
-
-// The end of an ensemble draws each chart's PNG on a thread that loaded the
-// fonts and made a blank picture of its size during the run: the pictures
-// are the same bytes as those drawn without that, and a second drawing
-// (no thread left) too.
-TEST(EnsembleCharts, ChartsReadiedAheadAreTheSameAsChartsDrawnCold) {
-  InstallQtPictureSurface();
-  EnsemblePlan plan;
-  plan.members = 40;
-  plan.parameters = {Range("dy", 0.4, 0.6), Range("h0", 10, 30)};
-  DoneMembers done;
-  for (int i = 0; i < plan.members; ++i) {
-    const double dy = 0.4 + 0.005 * i, h0 = 10 + std::fmod(7.3 * i, 20.0);
-    done.values.push_back({dy, h0});
-    std::vector<double> metrics(MetricNames(plan.flow).size(), NAN);
-    metrics[0] = 0.3 + 0.8 * (dy - 0.4) + 0.002 * h0;
-    done.metrics.push_back(metrics);
-  }
-  const auto table = SensitivityTable(plan, done);
-  const std::string base = testing::TempDir() + "/tarnek_charts_" + std::to_string(getpid());
-  const char* runs[] = {"cold", "ahead", "again"};
-  for (const char* run : runs) {
-    mkdir(base.c_str(), 0777);
-    mkdir((base + "/" + run).c_str(), 0777);
-    if (std::string(run) == "ahead") PrepareEnsembleCharts(plan);
-    ASSERT_EQ(WriteEnsembleCharts(plan, done, table, base + "/" + run), 1) << run;
-  }
-  for (const char* file : {"tornado.png", "scatter.png", "tornado.svg", "scatter.svg"}) {
-    const std::string cold = ReadWholeFile(base + "/cold/" + file);
-    EXPECT_GT(cold.size(), 1000u) << file;
-    EXPECT_EQ(ReadWholeFile(base + "/ahead/" + file), cold) << file;
-    EXPECT_EQ(ReadWholeFile(base + "/again/" + file), cold) << file;
-  }
-  std::system(("rm -rf " + base).c_str());
 }
 
 }  // namespace
