@@ -63,11 +63,21 @@ constexpr int kRunnerCannotStart = 3;  // exit status: the base did not load
 // while idle has no member to blame (its next one still waits in the pipe).
 using TakenMember = Header;
 
+// What a runner shares with its supervisor: the member it took, and how
+// many members it answered (a runner that dies having answered none, again
+// and again, cannot run at all).
+struct RunnerShared {
+  TakenMember taken;
+  uint64_t answered;
+};
+constexpr int kMaxIdleDeaths = 100;  // runners in a row that died answering nothing: the slot ends
+
 int64_t TakenAssignment(const TakenMember& taken) {
   return taken.kind == MessageAssign ? taken.member : -1;
 }
 
-void RunnerLoop(int in, int out, MemberRunner run, RunnerStart start, TakenMember* taken) {
+void RunnerLoop(int in, int out, MemberRunner run, RunnerStart start, RunnerShared* shared) {
+  TakenMember* taken = &shared->taken;
   if (start && !start()) _exit(kRunnerCannotStart);
   for (;;) {
     taken->kind = 0;
@@ -78,6 +88,7 @@ void RunnerLoop(int in, int out, MemberRunner run, RunnerStart start, TakenMembe
     result.member = taken->member;
     result.payload = run(taken->member);
     if (!WriteMessage(out, result)) _exit(1);
+    ++shared->answered;
     taken->kind = 0;
   }
   taken->kind = 0;
@@ -87,18 +98,23 @@ void RunnerLoop(int in, int out, MemberRunner run, RunnerStart start, TakenMembe
 // Forks runners until one ends by itself at the end of its pipe; a runner
 // killed by a signal (or ended with an error status, as a sanitizer does
 // after a fault) is reported to the coordinator, which knows the member it
-// ran.
+// ran. Runners that keep dying before they answer anything (killed as they
+// start) end the slot as one that cannot start, rather than being forked
+// for ever.
 [[noreturn]] void SupervisorLoop(int in, int out, MemberRunner run, RunnerStart start) {
   const pid_t self = getpid();
-  void* shared = mmap(nullptr, sizeof(TakenMember), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (shared == MAP_FAILED) _exit(1);
-  TakenMember* taken = new (shared) TakenMember{};
+  void* memory = mmap(nullptr, sizeof(RunnerShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) _exit(1);
+  RunnerShared* shared = new (memory) RunnerShared{};
+  TakenMember* taken = &shared->taken;
+  int idleDeaths = 0;
   for (;;) {
+    const uint64_t answered = shared->answered;
     const pid_t runner = fork();
     if (runner < 0) _exit(1);
     if (runner == 0) {
       DieWithParent(self);
-      RunnerLoop(in, out, run, start, taken);
+      RunnerLoop(in, out, run, start, shared);
     }
     int status = 0;
     while (waitpid(runner, &status, 0) < 0 && errno == EINTR) {
@@ -107,6 +123,8 @@ void RunnerLoop(int in, int out, MemberRunner run, RunnerStart start, TakenMembe
       _exit(WEXITSTATUS(status));
     const int64_t member = TakenAssignment(*taken);
     taken->kind = 0;
+    idleDeaths = member < 0 && shared->answered == answered ? idleDeaths + 1 : 0;
+    if (idleDeaths >= kMaxIdleDeaths) _exit(kRunnerCannotStart);
     if (member < 0) continue;  // died between members: nothing was lost
     Message failed;
     failed.kind = MessageFailed;

@@ -373,4 +373,28 @@ TEST(EnsembleSlots, ARunnerKilledAsItTakesAMemberStillAnswersForIt) {
   }
 }
 
+// A runner killed as it starts, every time (it can never take a member):
+// its slot ends as one that cannot start (exit status 3) after a bounded
+// number of tries; its supervisor used to fork runners for ever.
+int DieAtStart() {
+  kill(getpid(), SIGKILL);
+  return 1;
+}
+
+TEST(EnsembleSlots, RunnersThatDieAsTheyStartEndTheirSlot) {
+  WorkerSlot slot;
+  ASSERT_TRUE(StartLocalSlot(slot, QuickRow, DieAtStart));
+  pollfd p{slot.fromWorker, POLLIN, 0};
+  const int ended = poll(&p, 1, 60000) == 1;
+  if (!ended) KillLocalSlot(slot);
+  ASSERT_TRUE(ended) << "the supervisor still forks runners after a minute";
+  Message message;
+  EXPECT_EQ(ReadMessage(slot.fromWorker, message), 0) << "a report for member " << message.member;
+  int status = 0;
+  ASSERT_EQ(waitpid(slot.supervisor, &status, 0), slot.supervisor);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "status " << status;
+  close(slot.toWorker);
+  close(slot.fromWorker);
+}
+
 }  // namespace
