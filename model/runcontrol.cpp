@@ -162,9 +162,10 @@ int ComputeSectionProperties() {
       static_cast<double>(frames) * nodes >= kParallelCells ? WorkerThreads() : 1;
 
   if (gRowPass && gEmptyCellsPass) {
-    // Blocks of about 4096 cells, or smaller so that every thread gets some
-    // four of them.
-    constexpr int kBlockCells = 4096;
+    // Blocks of about 2048 cells, or smaller so that every thread gets some
+    // four of them: a million-cell section's last blocks then end close
+    // together.
+    constexpr int kBlockCells = 2048;
     const int rowsPerBlock =
         std::max(1, std::min(kBlockCells / nodes, frames / static_cast<int>(4 * threads)));
     const int rowBlocks = (frames + rowsPerBlock - 1) / rowsPerBlock;
@@ -173,13 +174,17 @@ int ComputeSectionProperties() {
           gRowPass(first, std::min(first + rowsPerBlock, frames));
         }))
       return 0;
-    // The second pass only copies: at most about a million cells a block,
-    // some four blocks a thread, and at least 64 columns (whole cache lines).
-    // A small section is copied on this thread in less time than helpers
-    // take to wake.
+    // The second pass only copies: at most about a million cells a block and
+    // some four blocks a thread; where those would be narrower than 64
+    // columns, one block a thread, in whole cache lines (8 columns), so that
+    // every thread takes part. A small section is copied on this thread in
+    // less time than helpers take to wake.
     constexpr double kParallelCopyCells = 1 << 18;
-    const int columnsPerBlock = std::max(
-        64, std::min((1 << 20) / std::max(frames, 1), nodes / static_cast<int>(4 * threads)));
+    int columnsPerBlock = std::min((1 << 20) / std::max(frames, 1), nodes / static_cast<int>(4 * threads));
+    if (columnsPerBlock < 64) {
+      const int share = (nodes + static_cast<int>(threads) - 1) / static_cast<int>(threads);
+      columnsPerBlock = std::max(16, (share + 7) / 8 * 8);
+    }
     const int columnBlocks = (nodes + columnsPerBlock - 1) / columnsPerBlock;
     const unsigned copyThreads =
         static_cast<double>(frames) * nodes >= kParallelCopyCells ? threads : 1;
