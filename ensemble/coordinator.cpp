@@ -388,16 +388,22 @@ int Busy(const Coordinator& c) {
   return 0;
 }
 
-// Waits for the next message from any slot and handles it. 0 when
-// interrupted or when nothing can arrive any more.
-int Step(Coordinator& c) {
-  std::vector<pollfd> fds;
-  std::vector<size_t> owner;
+// The pipes of the local slots a message may come from, with the index of
+// each one's slot.
+void PollBusyLocalSlots(const Coordinator& c, std::vector<pollfd>& fds, std::vector<size_t>& owner) {
   for (size_t i = 0; i < c.slots.size(); ++i)
     if (c.slots[i].rank < 0 && SlotBusy(c.slots[i])) {
       fds.push_back({c.slots[i].fromWorker, POLLIN, 0});
       owner.push_back(i);
     }
+}
+
+// Waits for the next message from any slot and handles it. 0 when
+// interrupted or when nothing can arrive any more.
+int Step(Coordinator& c) {
+  std::vector<pollfd> fds;
+  std::vector<size_t> owner;
+  PollBusyLocalSlots(c, fds, owner);
   int idle = 0;
   for (;;) {
     if (gInterrupt) return 0;
@@ -437,11 +443,7 @@ int ServeWaitingMessages(Coordinator& c) {
   for (;;) {
     std::vector<pollfd> fds;
     std::vector<size_t> owner;
-    for (size_t i = 0; i < c.slots.size(); ++i)
-      if (c.slots[i].rank < 0 && SlotBusy(c.slots[i])) {
-        fds.push_back({c.slots[i].fromWorker, POLLIN, 0});
-        owner.push_back(i);
-      }
+    PollBusyLocalSlots(c, fds, owner);
     if (fds.empty() || poll(fds.data(), fds.size(), 0) <= 0) return 1;
     for (size_t k = 0; k < fds.size(); ++k) {
       if (!fds[k].revents) continue;
