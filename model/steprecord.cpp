@@ -27,7 +27,11 @@ int AllocateStepRecord(int rows) {
 void FreeStepRecord() { gStepRecord = StepRecord{}; }
 
 double ShorelinePosition(const double* z, int nx, double dx, double level) {
-  int n = SkipBelow(z, nx, 0, level);
+  return ShorelinePositionFrom(z, nx, nx, dx, level);
+}
+
+double ShorelinePositionFrom(const double* z, int from, int nx, double dx, double level) {
+  int n = SkipBelow(z, from, 0, level);
   while (n >= 0 && z[n] < level) --n;
   if (n < 0) return 0.0;
   if (n >= nx) return nx * dx;
@@ -52,7 +56,9 @@ void RecordStep(int16_t j) {
   if (j < 1 || j > r.steps + 1 || static_cast<size_t>(j) >= r.seaLevel.size() || !gTopo) return;
   const size_t ju = static_cast<size_t>(j);
   r.seaLevel[ju] = gSeaLevel;
-  r.shoreline[ju] = ShorelinePosition(gTopo, gParams.nx, gParams.dx, gSeaLevel);
+  // The step's seaward pass has seen which of its nodes lie below sea level.
+  const int from = SeawardBelowFrom(j, gSeaLevel);
+  r.shoreline[ju] = ShorelinePositionFrom(gTopo, from, gParams.nx, gParams.dx, gSeaLevel);
   r.supply[ju] = gSupply;
   r.shoreNode[ju] = gShoreNode;
   r.wavebaseNode[ju] = gWavebaseNode;

@@ -43,3 +43,5 @@ double StepErosion(int j, int n);
 // node at or above that level, and the crossing between it and its seaward
 // neighbour (0 when every node is drowned, nx * dx when none is).
 double ShorelinePosition(const double* z, int nx, double dx, double level);
+// The same where every node seaward of `from` is known to lie below level.
+double ShorelinePositionFrom(const double* z, int from, int nx, double dx, double level);

@@ -93,6 +93,7 @@ double BypassFactor(double z) {
 #define TARNEK_WIDE_STEP 1
 #endif
 typedef double Lanes __attribute__((vector_size(32)));
+typedef long long LaneMask __attribute__((vector_size(32)));  // a comparison of Lanes: all ones or 0
 bool gWideStep = true;
 
 // Rows bottom .. top of a column that erosion emptied and nothing has
@@ -362,6 +363,16 @@ struct CalmPass {
   double* dH;
   double* topo;
   int calm;
+  // Whether every calm node's new bed so far lies below sea level (each
+  // lane all ones while it does; a bed at or above it, or not a number,
+  // clears it).
+  double sea;
+  LaneMask below4;
+  bool below;
+  // Likewise below the next step's wave-base level, for its search.
+  double next;
+  LaneMask belowNext4;
+  bool belowNext;
 };
 
 // One calm node: its topography change starts at the reset's 0, its
@@ -401,7 +412,10 @@ template <bool kFresh>
   p.calmThickness[n - p.calm] = sum;
   const double change = dHn + sum;
   p.dH[n] = change;
-  p.topo[n] = p.topo[n] + change;
+  const double bed = p.topo[n] + change;
+  p.topo[n] = bed;
+  p.below = p.below && bed < p.sea;
+  p.belowNext = p.belowNext && bed < p.next;
   p.f = g;
   p.f5 = g5;
 }
@@ -468,6 +482,10 @@ template <bool kFresh>
   std::memcpy(p.dH + n, &change, sizeof change);
   const Lanes bed = topo4 + change;
   std::memcpy(p.topo + n, &bed, sizeof bed);
+  const Lanes sea4 = {p.sea, p.sea, p.sea, p.sea};
+  p.below4 = p.below4 & (bed < sea4);
+  const Lanes next4 = {p.next, p.next, p.next, p.next};
+  p.belowNext4 = p.belowNext4 & (bed < next4);
   p.f = f4;
   p.f5 = e4;
 }
@@ -484,6 +502,12 @@ struct SeawardFive {
   double* calmLayer;      // where the calm nodes' classes go: layer + 5 calm
   double* calmThickness;  // and their thickness: thickness + calm
   bool calmDeep;          // every calm node lies so deep that its factor is 1
+  double nextLevel;       // the wave-base level the next step will most likely seek
+};
+
+struct SeawardSearchStarts {
+  int shore;     // for the shoreline after the step, at gSeaLevel
+  int wavebase;  // for the next step's wave base, at SeawardFive::nextLevel
 };
 
 // Nodes S .. nx of five classes in one pass, each node's values kept in
@@ -494,8 +518,11 @@ struct SeawardFive {
 // Beyond W (the calm nodes) the topography change starts at the reset's 0,
 // the thickness at the calm nodes' 0 and, kFresh, the layer at the 0 that
 // a row holds before its step.
+// Returns the nodes from which the shoreline after the step, and the next
+// step's wave base, may be sought: calm - 1 when every calm node's new bed
+// lies below the level sought, else nx.
 template <bool kFresh>
-[[gnu::always_inline]] inline void CarryAndDepositFive(const SeawardFive& a) {
+[[gnu::always_inline]] inline SeawardSearchStarts CarryAndDepositFive(const SeawardFive& a) {
   double* __restrict flux = a.flux;
   double* __restrict layer = a.layer;
   double* __restrict thickness = a.thickness;
@@ -554,7 +581,9 @@ template <bool kFresh>
   }
   // The calm nodes W + 1 .. nx: four at a time where all four lie so deep
   // that their factor is 1 (and the layer is fresh), else one by one.
-  CalmPass p{k, f, f5, flux, layer, calmLayer, calmThickness, dH, topo, calm};
+  const LaneMask all = {-1, -1, -1, -1};
+  CalmPass p{k, f, f5, flux, layer, calmLayer, calmThickness, dH, topo, calm,
+             gSeaLevel, all, true, a.nextLevel, all, true};
   int n = calm;
   if (kFresh && a.calmDeep) {
     for (; n + 3 <= nx; n += 4) {
@@ -581,11 +610,38 @@ template <bool kFresh>
     }
   }
   for (; n <= nx; ++n) CalmNode<kFresh>(p, n);
+  const bool below = p.below && (p.below4[0] & p.below4[1] & p.below4[2] & p.below4[3]) != 0;
+  const bool belowNext =
+      p.belowNext && (p.belowNext4[0] & p.belowNext4[1] & p.belowNext4[2] & p.belowNext4[3]) != 0;
+  return SeawardSearchStarts{below ? calm - 1 : nx, belowNext ? calm - 1 : nx};
 }
 
 // Steps since the last preparation have built rows up to this one; a row
 // above it still holds the preparation's zeros.
 int gHighestStep = 0;
+
+// What the last step's seaward pass found for the search of the shoreline
+// after it (SeawardBelowFrom): step, sea level, topography and the node
+// seaward of which every bed lies below that level (step 0: nothing known).
+struct ShoreSearchStart {
+  int16_t step;
+  double level;
+  const double* topo;
+  int node;
+};
+ShoreSearchStart gShoreSearch{0, 0.0, nullptr, 0};
+// The same for the wave-base search of step `step` at `level`: a step that
+// follows this one at the level its time gives.
+ShoreSearchStart gWavebaseSearch{0, 0.0, nullptr, 0};
+
+// Where step j's wave-base search at level may start: nx unless the step
+// before left that knowledge for this very level and topography.
+int WavebaseSearchFrom(int16_t j, double level) {
+  const ShoreSearchStart& s = gWavebaseSearch;
+  const int nx = gParams.nx;
+  if (s.step != j || s.topo != gTopo || !(s.level == level)) return nx;
+  return s.node >= 0 && s.node < nx ? s.node : nx;
+}
 
 // Seaward transport, deposition and new topography of nodes S .. nx for
 // five classes. level: the wave base's level, gSeaLevel - wavebase, that W
@@ -602,12 +658,16 @@ int gHighestStep = 0;
   // level lies no higher above sea level than level itself, and where that
   // is deeper than the bypass factor's limit, every calm node's factor is 1.
   const bool calmDeep = level - gSeaLevel < kDeepBed && gTopo[nx] < level;
+  // The next step's wave-base level, as it will form it from its time
+  // (it checks the level before it relies on what this pass found).
+  const double nextTime = static_cast<double>(gTimePassed) + dt;
+  const double nextLevel = SeaLevelAt(nextTime) - wavebase;
   const SeawardFive a{gSedFlux[0], layer, thickness, gdH, gTopo, S, W, nx, dx, dt,
-                      layer + Index(calm, 5), thickness + calm, calmDeep};
-  if (fresh)
-    CarryAndDepositFive<true>(a);
-  else
-    CarryAndDepositFive<false>(a);
+                      layer + Index(calm, 5), thickness + calm, calmDeep, nextLevel};
+  const SeawardSearchStarts starts = fresh ? CarryAndDepositFive<true>(a) : CarryAndDepositFive<false>(a);
+  gShoreSearch = ShoreSearchStart{j, gSeaLevel, gTopo, starts.shore};
+  const int16_t next = j < INT16_MAX ? static_cast<int16_t>(j + 1) : 0;
+  gWavebaseSearch = ShoreSearchStart{next, nextLevel, gTopo, starts.wavebase};
 }
 
 }  // namespace
@@ -625,6 +685,15 @@ int WideTimeStepAvailable() {
 void ForgetClearedRows() {
   gClearedStep = -1;
   gHighestStep = 0;
+  gShoreSearch = ShoreSearchStart{0, 0.0, nullptr, 0};
+  gWavebaseSearch = ShoreSearchStart{0, 0.0, nullptr, 0};
+}
+
+int SeawardBelowFrom(int16_t j, double level) {
+  const ShoreSearchStart& s = gShoreSearch;
+  const int nx = gParams.nx;
+  if (j < 1 || s.step != j || s.topo != gTopo || !(s.level == level)) return nx;
+  return s.node >= 0 && s.node < nx ? s.node : nx;
 }
 
 int SkipBelow(const double* topo, int n, int lowest, double level) {
@@ -705,7 +774,9 @@ template <int (*Skip)(const double*, int, int, double)>
   const double wavebaseLevel = gSeaLevel - wavebase;
   int S, W;
   if (wavebaseLevel <= gSeaLevel) {
-    int w = Skip(gTopo, nx, 0, wavebaseLevel);
+    // The last step's seaward pass may have seen that every node beyond
+    // some node lies below this level: the search starts there.
+    int w = Skip(gTopo, WavebaseSearchFrom(j, wavebaseLevel), 0, wavebaseLevel);
     while (w >= 0 && gTopo[w] < wavebaseLevel) --w;
     S = w < 0 ? w : Skip(gTopo, w, 0, gSeaLevel);
     while (S >= 0 && gTopo[S] < gSeaLevel) --S;
@@ -818,6 +889,8 @@ template <int (*Skip)(const double*, int, int, double)>
     CarrySeawardAndDepositFive(j, S, W, wavebaseLevel, dx, dt);
     UpdateTopography(gdH, gTopo, thickness, S);
   } else {
+    gShoreSearch.step = 0;
+    gWavebaseSearch.step = 0;
     CarrySeaward(flux, S, nx, C, dx);
     Deposit(layer, flux, Index(S, C), Index(nx + 1, C), Index(1, C), dx, dt);
     SumClasses<0>(thickness, layer, S, nx, C);

@@ -16,6 +16,12 @@ void AdvanceTimeStep(int16_t j);
 // (it also does so itself when a step does not follow the one before).
 void ForgetClearedRows();
 
+// After step j (AdvanceTimeStep, nothing changed since): a node seaward of
+// which every bed of gTopo lies below level, for a landward search of the
+// shoreline to start from; nx when the step cannot tell (another step,
+// level or topography, a new preparation).
+int SeawardBelowFrom(int16_t j, double level);
+
 // Starting at nx and going landward, the first node whose gTopo is at or
 // above level, not landward of lowest - 1; clamped to 1 .. nx - 1.
 int16_t FindWavebaseNode(double level, int16_t lowest);

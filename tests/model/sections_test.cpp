@@ -9,8 +9,10 @@
 // must both give these values.
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "model/steprecord.h"
 #include "model/timestep.h"
 #include "tests/model/model_fixture.h"
 
@@ -29,12 +31,19 @@ struct SectionCase {
   bool waveBaseTest = true;  // false: a grid the wave-base test would refuse, run as it is
 };
 
-// After every step: count the lagoon steps and hash the node work arrays
-// as the step left them.
+// After every step: count the lagoon steps, hash the node work arrays as
+// the step left them and count the steps whose recorded shoreline differs
+// from a search over every node (the record's search starts where the
+// step's seaward pass saw only drowned nodes beyond).
 int gLagoonSteps = 0;
 uint64_t gStepNodes = 0;
+int gShorelinesAmiss = 0;
 void EveryStep(double, int16_t) {
   if (gLagoonNode != -1) ++gLagoonSteps;
+  const StepRecord& r = gStepRecord;
+  const double searched = ShorelinePosition(gTopo, gParams.nx, gParams.dx, gSeaLevel);
+  if (r.steps > 0 && std::memcmp(&r.shoreline[static_cast<size_t>(r.steps)], &searched, sizeof searched) != 0)
+    ++gShorelinesAmiss;
   const size_t nodes = static_cast<size_t>(gParams.nx) + 2;
   const size_t classes = static_cast<size_t>(nGrSz);
   for (const double* a : {gTopo, gdH, gVel, gSedDetachAll}) gStepNodes = Fnv1a(gStepNodes, a, sizeof(double) * nodes);
@@ -183,6 +192,7 @@ TEST_F(ModelTest, SectionsOfSeveralParameterSetsStayBitIdentical) {
     hooks.livePlotStep = EveryStep;
     SetRunHooks(hooks);
     gLagoonSteps = 0;
+    gShorelinesAmiss = 0;
     gStepNodes = 14695981039346656037ull;
     ASSERT_EQ(PrepareRun(), 1);
     if (c.waveBaseTest) {
@@ -193,6 +203,8 @@ TEST_F(ModelTest, SectionsOfSeveralParameterSetsStayBitIdentical) {
     SetRunHooks(RunHooks{});
     ASSERT_TRUE(boxes_.boxes().empty());
     EXPECT_EQ(gLagoonSteps, c.lagoonSteps);
+    EXPECT_EQ(gShorelinesAmiss, 0);
+    EXPECT_EQ(gStepRecord.steps, gParams.nframes - 1);
     const SectionHashes h = HashSection();
     std::printf("%s: lagoon steps %d\n    {0x%016" PRIx64 "ull, 0x%016" PRIx64 "ull, 0x%016" PRIx64
                 "ull, 0x%016" PRIx64 "ull, 0x%016" PRIx64 "ull, 0x%016" PRIx64 "ull},\n",

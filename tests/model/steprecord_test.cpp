@@ -83,6 +83,32 @@ TEST_F(StepRecordTest, StepsKeepTheirErosionAndARestartReplacesThem) {
   EXPECT_DOUBLE_EQ(StepErosion(2, 45), 0.0) << "no longer recorded";
 }
 
+// The record's shoreline search starts where the step's seaward pass saw
+// only drowned nodes beyond; a topography, level or step other than the
+// step's own is searched over every node.
+TEST_F(StepRecordTest, TheShorelineSearchStartsFromTheStepOnlyForItsOwnResult) {
+  ComputeTransportLengths();
+  gTimePassed = static_cast<int32_t>(gParams.dt);
+  AdvanceTimeStep(1);
+  const int nx = gParams.nx;
+  const int from = SeawardBelowFrom(1, gSeaLevel);
+  ASSERT_LT(from, nx) << "the default slope drowns beyond the wave base";
+  for (int n = from + 1; n <= nx; ++n) ASSERT_LT(gTopo[n], gSeaLevel) << "node " << n;
+  EXPECT_EQ(SeawardBelowFrom(2, gSeaLevel), nx) << "another step";
+  EXPECT_EQ(SeawardBelowFrom(1, gSeaLevel + 1e-9), nx) << "another level";
+
+  // A test (or tool) that raises a seaward node and records step 1 anew
+  // with another sea level: the whole surface is searched.
+  ASSERT_NE(gSeaLevel, 0.0);
+  gTopo[nx - 2] = 5.0;
+  Record(1, 0.0, 40, 60, 0, 0.0);
+  EXPECT_DOUBLE_EQ(gStepRecord.shoreline[1], ShorelinePosition(gTopo, nx, gParams.dx, 0.0));
+  EXPECT_GE(gStepRecord.shoreline[1], (nx - 2) * gParams.dx);
+
+  ASSERT_EQ(PrepareRun(), 1);  // a new preparation forgets the step
+  EXPECT_EQ(SeawardBelowFrom(1, gSeaLevel), nx);
+}
+
 TEST_F(StepRecordTest, ARunRecordsEveryStepItBuilds) {
   gParams.end_of_tms = 10 * gParams.dt;
   ASSERT_EQ(PrepareRun(), 1);
