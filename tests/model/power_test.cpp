@@ -48,20 +48,35 @@ double SquareOffset(double x) {
   return std::fabs(s.lo) / std::ldexp(1.0, exponent - 53);
 }
 
-// Squares 0.3 .. 0.5 ulp from a double: at the shortcut's margin and past
-// it, where pow alone answers.
+// The distance of x^3 from the cube's leading double, with the tails the
+// shortcut adds, in ulps of that double.
+double CubeOffset(double x) {
+  const power_detail::Sum square = power_detail::ExactProduct(x, x);
+  const power_detail::Sum cube = power_detail::ExactProduct(square.hi, x);
+  int exponent;
+  std::frexp(cube.hi, &exponent);
+  return std::fabs(cube.lo + square.lo * x) / std::ldexp(1.0, exponent - 53);
+}
+
+// Squares and cubes 0.3 .. 0.5 ulp from a double: at the shortcut's margin
+// and past it, where pow alone answers.
 TEST(ExactPowers, EqualPowNearTheMargin) {
   std::mt19937_64 random(11);
   std::uniform_real_distribution<double> unit(0.001, 1000.0);
-  int found = 0;
-  for (int i = 0; i < 20000000 && found < 300000; ++i) {
+  int squares = 0, cubes = 0;
+  for (int i = 0; i < 40000000 && (squares < 300000 || cubes < 300000); ++i) {
     const double x = unit(random);
-    const double offset = SquareOffset(x);
-    if (offset < 0.3) continue;
-    ++found;
-    ExpectBoth(x);
+    if (squares < 300000 && SquareOffset(x) >= 0.3) {
+      ++squares;
+      ExpectBoth(x);
+    }
+    if (cubes < 300000 && CubeOffset(x) >= 0.3) {
+      ++cubes;
+      ExpectBoth(x);
+    }
   }
-  EXPECT_GT(found, 100000);
+  EXPECT_GT(squares, 100000);
+  EXPECT_GT(cubes, 100000);
 }
 
 TEST(ExactPowers, EqualPowAtTheEdges) {
