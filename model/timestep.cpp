@@ -620,26 +620,23 @@ template <bool kFresh>
 // above it still holds the preparation's zeros.
 int gHighestStep = 0;
 
-// What the last step's seaward pass found for the search of the shoreline
-// after it (SeawardBelowFrom): step, sea level, topography and the node
-// seaward of which every bed lies below that level (step 0: nothing known).
-struct ShoreSearchStart {
+// What the last step's seaward pass found for a landward search: the step
+// the search belongs to, its level, the topography and the node seaward of
+// which every bed lies below that level (step 0: nothing known).
+struct SearchStart {
   int16_t step;
   double level;
   const double* topo;
   int node;
 };
-ShoreSearchStart gShoreSearch{0, 0.0, nullptr, 0};
-// The same for the wave-base search of step `step` at `level`: a step that
-// follows this one at the level its time gives.
-ShoreSearchStart gWavebaseSearch{0, 0.0, nullptr, 0};
+SearchStart gShoreSearch{0, 0.0, nullptr, 0};     // the shoreline after step `step`
+SearchStart gWavebaseSearch{0, 0.0, nullptr, 0};  // the wave base of step `step`
 
-// Where step j's wave-base search at level may start: nx unless the step
-// before left that knowledge for this very level and topography.
-int WavebaseSearchFrom(int16_t j, double level) {
-  const ShoreSearchStart& s = gWavebaseSearch;
+// Where step j's search at level may start: nx unless s was noted for this
+// very step, level and topography.
+int SearchFrom(const SearchStart& s, int16_t j, double level) {
   const int nx = gParams.nx;
-  if (s.step != j || s.topo != gTopo || !(s.level == level)) return nx;
+  if (j < 1 || s.step != j || s.topo != gTopo || !(s.level == level)) return nx;
   return s.node >= 0 && s.node < nx ? s.node : nx;
 }
 
@@ -665,9 +662,9 @@ int WavebaseSearchFrom(int16_t j, double level) {
   const SeawardFive a{gSedFlux[0], layer, thickness, gdH, gTopo, S, W, nx, dx, dt,
                       layer + Index(calm, 5), thickness + calm, calmDeep, nextLevel};
   const SeawardSearchStarts starts = fresh ? CarryAndDepositFive<true>(a) : CarryAndDepositFive<false>(a);
-  gShoreSearch = ShoreSearchStart{j, gSeaLevel, gTopo, starts.shore};
+  gShoreSearch = SearchStart{j, gSeaLevel, gTopo, starts.shore};
   const int16_t next = j < INT16_MAX ? static_cast<int16_t>(j + 1) : 0;
-  gWavebaseSearch = ShoreSearchStart{next, nextLevel, gTopo, starts.wavebase};
+  gWavebaseSearch = SearchStart{next, nextLevel, gTopo, starts.wavebase};
 }
 
 }  // namespace
@@ -685,16 +682,11 @@ int WideTimeStepAvailable() {
 void ForgetClearedRows() {
   gClearedStep = -1;
   gHighestStep = 0;
-  gShoreSearch = ShoreSearchStart{0, 0.0, nullptr, 0};
-  gWavebaseSearch = ShoreSearchStart{0, 0.0, nullptr, 0};
+  gShoreSearch = SearchStart{0, 0.0, nullptr, 0};
+  gWavebaseSearch = SearchStart{0, 0.0, nullptr, 0};
 }
 
-int SeawardBelowFrom(int16_t j, double level) {
-  const ShoreSearchStart& s = gShoreSearch;
-  const int nx = gParams.nx;
-  if (j < 1 || s.step != j || s.topo != gTopo || !(s.level == level)) return nx;
-  return s.node >= 0 && s.node < nx ? s.node : nx;
-}
+int SeawardBelowFrom(int16_t j, double level) { return SearchFrom(gShoreSearch, j, level); }
 
 int SkipBelow(const double* topo, int n, int lowest, double level) {
   auto below = [&](int k) { return static_cast<int>(topo[k] < level); };
@@ -776,7 +768,7 @@ template <int (*Skip)(const double*, int, int, double)>
   if (wavebaseLevel <= gSeaLevel) {
     // The last step's seaward pass may have seen that every node beyond
     // some node lies below this level: the search starts there.
-    int w = Skip(gTopo, WavebaseSearchFrom(j, wavebaseLevel), 0, wavebaseLevel);
+    int w = Skip(gTopo, SearchFrom(gWavebaseSearch, j, wavebaseLevel), 0, wavebaseLevel);
     while (w >= 0 && gTopo[w] < wavebaseLevel) --w;
     S = w < 0 ? w : Skip(gTopo, w, 0, gSeaLevel);
     while (S >= 0 && gTopo[S] < gSeaLevel) --S;
