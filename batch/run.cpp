@@ -8,6 +8,7 @@
 #include "export/imex.h"
 #include "model/curves.h"
 #include "model/parameters.h"
+#include "model/pendingclear.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
 #include "params/curvefile.h"
@@ -182,8 +183,11 @@ int LoadAndRun(const BatchOptions& options, Outputs& outputs) {
   WriteOutput(outputs.Find("--save-params"), WriteSavedParams, options);
   // A refused preparation after a load has been reported by the load's OK
   // already; it is not reported a second time.
-  if (!gArraysAllocated || !PrepareTestedRun()) return 0;
-  if (BatchSignal()) return 0;
+  if (!gArraysAllocated || !PrepareTestedRunForRun()) return 0;
+  if (BatchSignal()) {
+    AwaitClearedModelArrays();  // no run follows to clear the kept set
+    return 0;
+  }
   RunHooks hooks{};
   hooks.livePlotStep = ProgressStep;
   SetRunHooks(hooks);

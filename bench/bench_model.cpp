@@ -80,7 +80,7 @@ BENCHMARK(BM_DefaultRunWithPreparation)->Unit(benchmark::kMillisecond)->UseRealT
 
 // The whole road of a run as the Run command and the batch tool take it.
 int PrepareTestAndRun() {
-  if (!PrepareTestedRun()) return 0;
+  if (!PrepareTestedRunForRun()) return 0;
   SimulateRun();
   return 1;
 }

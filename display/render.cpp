@@ -23,6 +23,7 @@
 #include "display/view.h"
 #include "model/parallel.h"
 #include "model/parameters.h"
+#include "model/pendingclear.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
 #include "platform/picture.h"
@@ -456,6 +457,7 @@ constexpr int kBackgroundRowsPerRound = 128;
 // after the model arrays are rounds of turns.
 void RenderSectionIn(DrawSurface& surface, PictureSurface* picture, RenderTurns& turns) {
   if (!gArraysAllocated || gParams.nframes < 1) return;
+  AwaitClearedModelArrays();  // rows a starting run still clears are drawn as cleared
   SetCursorShape(CursorWait);
   UpdateViewTransform();
   // The background; a render that gives way fills it in bands of rows.

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "model/parallel.h"
+#include "model/pendingclear.h"
 #include "model/parameters.h"
 #include "model/state.h"
 
@@ -13,6 +14,7 @@
 // among the cores, each column built bottom-up as always.
 void BuildFrames() {
   if (!gArraysAllocated) return;
+  AwaitClearedModelArrays();  // a Pause while the run still clears rows
   const int frames = gParams.nframes;
   const size_t columns = static_cast<size_t>(gParams.nx) + 1;
   // At least some 64 thousand cells (512 KB of time lines) a thread: a

@@ -39,6 +39,7 @@
 #include "model/curves.h"
 #include "model/parallel.h"
 #include "model/parameters.h"
+#include "model/pendingclear.h"
 #include "model/state.h"
 #include "model/steplock.h"
 #include "model/steprecord.h"
@@ -412,11 +413,18 @@ int PrepareTestedRun() {
   return PrepareRun() && WaveBaseTest() && PrepareRun();
 }
 
+int PrepareTestedRunForRun() {
+  if (WaveBaseMeetsSlope()) return PrepareRunForRun();
+  if (PrepareRunForRun() && WaveBaseTest() && PrepareRunForRun()) return 1;
+  AwaitClearedModelArrays();  // no run follows to clear what the first one left
+  return 0;
+}
+
 void Run() {
   if (gRunState.load() != RunIdle) return;
   if (!HavePropertyPass()) return;
   WaitForRunThread();  // the thread of the last run has ended or is ending
-  if (!PrepareTestedRun()) return;
+  if (!PrepareTestedRunForRun()) return;
   BeginRun();
   CallHook(gHooks.updateRunMenu);
   if (gWorkerThread.joinable()) gWorkerThread.detach();  // Run from the last run's own hook

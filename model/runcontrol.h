@@ -82,6 +82,9 @@ int WaveBaseTest();
 // that meets the floor is found from the parameters' slope alone, so the
 // set is prepared once.
 int PrepareTestedRun();
+// The same road for a run that starts next (Run, the batch tool): a kept
+// set is cleared by the run instead (PrepareRunForRun).
+int PrepareTestedRunForRun();
 
 // The whole run synchronously on the calling thread (time loop and end of
 // run, the hooks' live plot included): what the simulation thread does,

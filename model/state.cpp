@@ -10,9 +10,11 @@
 // touched. A set is kept from one preparation to the next when the new run
 // has the same size: its large blocks give their pages back (so a set that
 // was prepared but never run costs nothing to clear) and the time lines are
-// laid anew. At the start of a run every core helps to fault the pages in,
-// so that neither the system's zeroing of fresh pages nor its page faults
-// fall on the time loop, which runs on one thread.
+// laid anew; on the Run command's road the run clears them instead, ahead
+// of its time loop (model/pendingclear.h). At the start of a run every core
+// helps to fault the pages in, so that neither the system's zeroing of
+// fresh pages nor its page faults fall on the time loop, which runs on one
+// thread.
 #include "model/state.h"
 
 #include <sys/mman.h>
@@ -29,6 +31,7 @@
 #include "model/memory.h"
 #include "model/parallel.h"
 #include "model/parameters.h"
+#include "model/pendingclear.h"
 #include "model/runcontrol.h"
 #include "model/curves.h"
 #include "model/steprecord.h"
@@ -294,6 +297,7 @@ void PageBlocks(int first, PageWork work, unsigned keepFree = 0) {
   struct Piece {
     uintptr_t start, stop;
     double place;  // where in its block the piece starts, 0 .. 1
+    int block;
   };
   std::vector<Piece> pieces;
   Block small[kMaxBlocks];
@@ -308,7 +312,7 @@ void PageBlocks(int first, PageWork work, unsigned keepFree = 0) {
     const uintptr_t base = begin - begin % kChunk;
     for (uintptr_t at = base; at < end; at += kChunk) {
       const uintptr_t start = std::max(at, begin), stop = std::min(at + kChunk, end);
-      pieces.push_back(Piece{start, stop, static_cast<double>(start - begin) / static_cast<double>(end - begin)});
+      pieces.push_back(Piece{start, stop, static_cast<double>(start - begin) / static_cast<double>(end - begin), b});
     }
   }
   ClearSmallBlocks(small, smallCount);
@@ -322,29 +326,76 @@ void PageBlocks(int first, PageWork work, unsigned keepFree = 0) {
     });
     return;
   }
-#ifdef MADV_POPULATE_WRITE
-  std::stable_sort(pieces.begin(), pieces.end(),
-                   [](const Piece& a, const Piece& b) { return a.place < b.place; });
+  // A kept set's rows left to the run are cleared here, in the same order:
+  // their blocks need no faulting in (the last run touched them).
+  const size_t clearPieces = TakeRowsToClear();
+  struct Work {
+    double place;
+    size_t index;
+    bool clear;  // a piece of rows to clear, else pieces[index] to fault in
+  };
+  std::vector<Work> order;
+  order.reserve(pieces.size() + clearPieces);
+  for (size_t i = 0; i < pieces.size(); ++i)
+    if (clearPieces == 0 || pieces[i].block == 0) order.push_back(Work{pieces[i].place, i, false});
+  for (size_t k = 0; k < clearPieces; ++k) order.push_back(Work{PieceToClearPlace(k), k, true});
+  std::stable_sort(order.begin(), order.end(), [](const Work& a, const Work& b) { return a.place < b.place; });
   const unsigned cores = WorkerThreads() > keepFree ? WorkerThreads() - keepFree : 1;
-  const size_t threads = std::min<size_t>(cores, pieces.size() / 4);
+  const size_t threads = std::min<size_t>(cores, order.size() / 4);
   std::atomic<size_t> next{0};
   RunParts(static_cast<unsigned>(std::max<size_t>(threads, 1)), [&](unsigned) {
-    for (size_t i = next++; i < pieces.size(); i = next++) {
+    for (size_t i = next++; i < order.size(); i = next++) {
+      if (order[i].clear) {
+        ClearPiece(order[i].index);
+        continue;
+      }
+#ifdef MADV_POPULATE_WRITE
       // Page-aligned start; an older system faults the pages later.
-      const uintptr_t page = pieces[i].start - pieces[i].start % PageSize();
-      madvise(reinterpret_cast<char*>(page), pieces[i].stop - page, MADV_POPULATE_WRITE);
+      const Piece& piece = pieces[order[i].index];
+      const uintptr_t page = piece.start - piece.start % PageSize();
+      madvise(reinterpret_cast<char*>(page), piece.stop - page, MADV_POPULATE_WRITE);
+#endif
     }
   });
-#endif
+  if (clearPieces > 0) FinishRowsToClear();
 }
 
 void ClearNodes(double* row) { std::memset(row, 0, gNodes * sizeof(double)); }
 void ClearClassTable(double** table) { std::memset(table[0], 0, gNodes * gClasses * sizeof(double)); }
 
+// On the run's road: the rows of the mapped blocks (all but the time lines)
+// from kFirstRowLeft on are left to the run; their first rows and the small
+// blocks are cleared here.
+void LeaveLargeRows() {
+  Block blocks[kMaxBlocks];
+  const int count = LargeBlocks(blocks);
+  Block small[kMaxBlocks];
+  int smallCount = 0;
+  RowsLeft left[kMaxBlocks];
+  int leftCount = 0;
+  for (int b = 1; b < count; ++b) {
+    if (!IsMapped(blocks[b].data)) {
+      small[smallCount++] = blocks[b];
+      continue;
+    }
+    const size_t rowBytes = blocks[b].bytes / gRows;
+    std::memset(blocks[b].data, 0, std::min<size_t>(kFirstRowLeft, gRows) * rowBytes);
+    left[leftCount++] = RowsLeft{static_cast<char*>(blocks[b].data), rowBytes};
+  }
+  ClearSmallBlocks(small, smallCount);
+  LeaveRowsToClear(left, leftCount, gRows);
+}
+
 // The kept set cleared as if freshly allocated, except the time lines,
-// which the preparation writes in full.
-void ClearModelArrays() {
-  PageBlocks(1, PageWork::Clear);
+// which the preparation writes in full; leaveRows: the run's road, which
+// clears most of the large blocks on the run's helpers.
+void ClearModelArrays(bool leaveRows) {
+  if (leaveRows) {
+    LeaveLargeRows();
+  } else {
+    PageBlocks(1, PageWork::Clear);
+    ForgetRowsToClear();
+  }
   ClearNodes(begintopo);
   ClearNodes(gVel);
   ClearNodes(gSedDetachAll);
@@ -423,6 +474,7 @@ void PopulateModelArrays(unsigned keepFree) {
 int ModelArraysPaged() { return gArraysAllocated && gThGrSz.block && IsMapped(gThGrSz.block) ? 1 : 0; }
 
 void FreeModelArrays() {
+  ForgetRowsToClear();
   FreeTable(gStratFrame);
   FreeTable(gFacies);
   FreeTable(gPerm);
@@ -441,7 +493,9 @@ void FreeModelArrays() {
   FreeStepRecord();
 }
 
-int PrepareRun() {
+namespace {
+
+int PrepareSet(bool forRun) {
   // A set of the size the new parameters give is kept (not when a test
   // makes allocations fail); any other is freed first, also one left
   // partly allocated, so that two sets never take memory together.
@@ -461,9 +515,7 @@ int PrepareRun() {
   const bool keep = allocated && oldRows == static_cast<size_t>(p.nframes) + 1 &&
                     oldNodes == static_cast<size_t>(p.nx) + 2 &&
                     oldClasses == static_cast<size_t>(nGrSz);
-  if (keep) {
-    ClearModelArrays();
-  }
+  if (keep) ClearModelArrays(forRun);
   if ((keep && !AllocateStepRecord(static_cast<int>(gRows))) || (!keep && !AllocateModelArrays())) {
     FreeModelArrays();
     gArraysAllocated = 0;
@@ -492,3 +544,9 @@ int PrepareRun() {
   gSimDone = 0;
   return 1;
 }
+
+}  // namespace
+
+int PrepareRun() { return PrepareSet(false); }
+
+int PrepareRunForRun() { return PrepareSet(true); }

@@ -86,6 +86,11 @@ enum FaciesCode : uint8_t {
 // down the initial slope and the base layer. 1 when ready, 0 when refused
 // or allocation failed (already reported).
 int PrepareRun();
+// PrepareRun for a run that starts next (the Run command's road): a kept
+// set's large blocks are cleared by the run, row by row ahead of the time
+// loop, instead of here; a reader before then waits for them
+// (AwaitClearedModelArrays, model/pendingclear.h).
+int PrepareRunForRun();
 // 1 on success, 0 after reporting the first failure (what was allocated
 // stays allocated for PrepareRun to release).
 int AllocateModelArrays();

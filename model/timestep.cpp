@@ -43,6 +43,7 @@
 
 #include "model/curves.h"
 #include "model/parameters.h"
+#include "model/pendingclear.h"
 #include "model/power.h"
 #include "model/state.h"
 
@@ -913,6 +914,7 @@ void StepNarrow(int16_t j) { Step<SkipBelow>(j); }
 }  // namespace
 
 void AdvanceTimeStep(int16_t j) {
+  AwaitClearedRows(j);  // row j is written as cleared (a kept set's rows are cleared by the run)
 #ifdef TARNEK_WIDE_STEP
   static const bool available = __builtin_cpu_supports("avx2");
   if (available && gWideStep) return StepWide(j);

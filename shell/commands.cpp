@@ -10,6 +10,7 @@
 #include "export/eclipse.h"
 #include "export/imex.h"
 #include "export/picturefiles.h"
+#include "model/pendingclear.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
 #include "params/paramdialog.h"
@@ -79,6 +80,8 @@ void ModalThenRedraw(int templateId, DialogProc proc) {
 }  // namespace
 
 void DispatchCommand(int id) {
+  // A command reads a set the run may still be clearing at its start.
+  AwaitClearedModelArrays();
   switch (id) {
     case CmdSavePicture: SavePictureCommand(); break;
     case CmdImportWells: ImportWellsCommand(); break;

@@ -8,10 +8,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <vector>
 
 #include "model/parallel.h"
+#include "model/pendingclear.h"
+#include "model/steprecord.h"
 #include "tests/model/model_fixture.h"
 
 namespace {
@@ -133,6 +137,127 @@ TEST_F(ModelTest, LargeSectionOnAllCoresMatchesOneThreadColumnPass) {
   SimulateRun();
   EXPECT_EQ(SectionHash(), columnPass);
   EXPECT_TRUE(boxes_.boxes().empty());
+}
+
+// Every element of the set, the row past the last time line and the
+// outflow node included: what a kept set must hold as a fresh one would.
+uint64_t WholeSetHash() {
+  uint64_t hash = 14695981039346656037ull;
+  const size_t nodes = static_cast<size_t>(gParams.nx) + 2, classes = static_cast<size_t>(nGrSz);
+  for (int f = 0; f <= gParams.nframes; ++f) {
+    hash = Fnv1a(hash, gStratFrame[f], nodes * sizeof(double));
+    hash = Fnv1a(hash, gErosionThickness[f], nodes * sizeof(double));
+    hash = Fnv1a(hash, gFacies[f], nodes);
+    hash = Fnv1a(hash, gThGrSz[f][0], nodes * classes * sizeof(double));
+    hash = Fnv1a(hash, gMedian[f], nodes * sizeof(double));
+    hash = Fnv1a(hash, gSorting[f], nodes * sizeof(double));
+    hash = Fnv1a(hash, gPoro[f], nodes * sizeof(double));
+    hash = Fnv1a(hash, gPerm[f], nodes * sizeof(double));
+  }
+  return hash;
+}
+
+// What another run of the same size leaves behind, everywhere (after a
+// run: a set no time step wrote since its clearing holds zeros, and the
+// preparation relies on that).
+void DirtyKeptSet() {
+  const size_t nodes = static_cast<size_t>(gParams.nx) + 2;
+  for (int f = 0; f <= gParams.nframes; ++f)
+    for (size_t n = 0; n < nodes; ++n) {
+      gStratFrame[f][n] = 3.5;
+      gErosionThickness[f][n] = 0.25;
+      gFacies[f][n] = FaciesShelf;
+      for (int c = 0; c < nGrSz; ++c) gThGrSz[f][n][c] = 0.05;
+      gMedian[f][n] = 180;
+      gSorting[f][n] = 0.7;
+      gPoro[f][n] = 0.3;
+      gPerm[f][n] = 900;
+    }
+}
+
+// The run's road leaves a kept set's later rows to the run, which clears
+// them on its helpers while the time loop starts: the section, and every
+// element of the set, must come out as on a set cleared beforehand, for
+// a run on this thread and one on the simulation thread.
+TEST_F(ModelTest, KeptSetClearedByItsRunEndsAsAClearedSetDoes) {
+  LargeSection();
+  ASSERT_EQ(PrepareTestedRun(), 1);
+  ASSERT_TRUE(ModelArraysPaged());
+  SimulateRun();
+  const uint64_t section = SectionHash(), whole = WholeSetHash();
+
+  DirtyKeptSet();
+  ASSERT_EQ(PrepareTestedRunForRun(), 1);
+  SimulateRun();
+  EXPECT_EQ(SectionHash(), section);
+  EXPECT_EQ(WholeSetHash(), whole);
+
+  DirtyKeptSet();
+  ::Run();
+  WaitForRunThread();
+  EXPECT_EQ(SectionHash(), section);
+  EXPECT_EQ(WholeSetHash(), whole);
+  EXPECT_TRUE(boxes_.boxes().empty());
+}
+
+// A reader that comes before the run (a redraw after Run, a command) finds
+// the prepared state, and a run that is stopped early leaves the rows after
+// its last step as cleared as on a set cleared beforehand.
+TEST_F(ModelTest, KeptSetLeftToTheRunReadsAsClearedBeforeAndAfterAStop) {
+  LargeSection();
+  ASSERT_EQ(PrepareTestedRun(), 1);
+  const uint64_t prepared = WholeSetHash();
+  SimulateRun();
+  DirtyKeptSet();
+  ASSERT_EQ(PrepareTestedRunForRun(), 1);
+  AwaitClearedModelArrays();
+  EXPECT_EQ(WholeSetHash(), prepared);
+
+  RunHooks hooks{};
+  hooks.livePlotStep = [](double, int16_t) {
+    if (gStepRecord.steps == 40) Stop();
+  };
+  SetRunHooks(hooks);
+  ASSERT_EQ(PrepareTestedRun(), 1);
+  SimulateRun();
+  const uint64_t stopped = WholeSetHash();
+  DirtyKeptSet();
+  ASSERT_EQ(PrepareTestedRunForRun(), 1);
+  SimulateRun();
+  EXPECT_EQ(gStepRecord.steps, 40);
+  EXPECT_EQ(WholeSetHash(), stopped);
+}
+
+// A reader during the run (the picture, holding the model lock) waits for
+// the clearing and then sees the rows the run has not reached yet clear
+// (the next ones, where the clearing runs just ahead of the time loop, and
+// the last); under ThreadSanitizer this also checks that the clearing, the
+// time loop and the reader never touch a row at the same time.
+TEST_F(ModelTest, AReaderDuringTheRunSeesTheRowsAheadOfItClear) {
+  LargeSection();
+  ASSERT_EQ(PrepareTestedRun(), 1);
+  SimulateRun();
+  DirtyKeptSet();
+  ::Run();
+  int looks = 0, unclear = 0;
+  while (gRunState.load() != RunIdle && looks < 200) {
+    {
+      std::unique_lock<std::shared_mutex> model(gModelLock);
+      AwaitClearedModelArrays();
+      const int next = gStepRecord.steps + 1;
+      for (int f : {next, next + 1, next + 7, next + 30, static_cast<int>(gParams.nframes)}) {
+        if (f > gParams.nframes) continue;
+        for (int n = 0; n <= gParams.nx + 1; ++n)
+          unclear += gFacies[f][n] != 0 || gErosionThickness[f][n] != 0 || gThGrSz[f][n][2] != 0 ||
+                     gPerm[f][n] != 0;
+      }
+      ++looks;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  WaitForRunThread();
+  EXPECT_GT(looks, 0);
+  EXPECT_EQ(unclear, 0);
 }
 
 }  // namespace
