@@ -1,6 +1,8 @@
 #include "model/steprecord.h"
 
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "model/parameters.h"
 #include "model/state.h"
@@ -9,8 +11,14 @@
 StepRecord gStepRecord;
 
 int AllocateStepRecord(int rows) {
+  // The erosion list keeps its room from the last run: a run of the same
+  // size needs about as much again, and growing it step by step from
+  // nothing copies it a dozen times.
+  std::vector<double> erosion = std::move(gStepRecord.erosion);
+  erosion.clear();
   FreeStepRecord();
   StepRecord& r = gStepRecord;
+  r.erosion = std::move(erosion);
   const size_t count = rows > 0 ? static_cast<size_t>(rows) : 1;
   try {
     for (auto* v : {&r.seaLevel, &r.shoreline, &r.supply}) v->assign(count, 0.0);
