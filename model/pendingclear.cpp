@@ -4,12 +4,18 @@
 #include <atomic>
 #include <climits>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "model/parallel.h"
+
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#include <emmintrin.h>
+#define TARNEK_STREAMING_CLEAR 1
+#endif
 
 namespace {
 
@@ -41,6 +47,24 @@ int gRowsClear = INT_MAX;
 std::atomic<bool> gRowsWritten{false};
 
 size_t FirstRow(size_t k) { return std::min(kFirstRowLeft + k * gLeft.rowsPerPiece, gLeft.rows); }
+
+// Zeros over n bytes the last run wrote and nothing reads before the time
+// loop writes them again: streaming stores, which do not fetch the old
+// lines first (half the memory traffic of memset on a set larger than the
+// caches). The sanitizer builds keep memset, which they see.
+void ClearBytes(char* p, size_t n) {
+#ifdef TARNEK_STREAMING_CLEAR
+  const size_t head = std::min(n, (16 - reinterpret_cast<uintptr_t>(p) % 16) % 16);
+  std::memset(p, 0, head);
+  p += head;
+  n -= head;
+  const __m128i zero = _mm_setzero_si128();
+  for (; n >= 16; n -= 16, p += 16) _mm_stream_si128(reinterpret_cast<__m128i*>(p), zero);
+  std::memset(p, 0, n);
+#else
+  std::memset(p, 0, n);
+#endif
+}
 
 // Holding the lock in state Pending: starts clearing, every piece not yet
 // cleared.
@@ -114,8 +138,11 @@ void ClearPiece(size_t k) {
   const size_t first = FirstRow(k), end = FirstRow(k + 1);
   for (int b = 0; b < gLeft.count; ++b) {
     const RowsLeft& block = gLeft.blocks[b];
-    std::memset(block.data + first * block.rowBytes, 0, (end - first) * block.rowBytes);
+    ClearBytes(block.data + first * block.rowBytes, (end - first) * block.rowBytes);
   }
+#ifdef TARNEK_STREAMING_CLEAR
+  _mm_sfence();  // the streaming stores are seen before the piece counts as clear
+#endif
   gLeft.cleared[k].store(1, std::memory_order_release);
 }
 
