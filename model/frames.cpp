@@ -3,8 +3,8 @@
 #include <cstddef>
 
 #include "model/parallel.h"
-#include "model/pendingclear.h"
 #include "model/parameters.h"
+#include "model/pendingclear.h"
 #include "model/state.h"
 
 // Time line 0 is the initial surface lowered by what erosion took from the

@@ -19,23 +19,24 @@
 
 namespace {
 
-enum class LeftState { None, Pending, Clearing };
-
 constexpr int kMaxLeftBlocks = 8;
 constexpr size_t kPieceBytes = size_t{1} << 19;  // rows of about 512 KB over all blocks a piece
 
+// What is left. The layout (blocks, rows, pieces, the flags) is set by a
+// preparation, when no piece is being cleared, and only read meanwhile.
 struct Left {
-  std::mutex mutex;
-  std::condition_variable finished;  // the state became None
-  LeftState state = LeftState::None;
   RowsLeft blocks[kMaxLeftBlocks];
   int count = 0;
   size_t rows = 0;  // rows of every block
   size_t rowsPerPiece = 1;
   size_t pieces = 0;
-  // While clearing: piece k cleared (1); written by whoever clears it.
-  std::unique_ptr<std::atomic<unsigned char>[]> cleared;
-  size_t front = 0;  // pieces below it are known clear (the time loop's view)
+  std::unique_ptr<std::atomic<unsigned char>[]> cleared;  // piece k cleared (1)
+  std::atomic<size_t> next{0};  // pieces below it are taken
+  std::atomic<size_t> done{0};  // pieces cleared
+  std::atomic<bool> left{false};  // some piece is not cleared yet
+  std::mutex mutex;                   // with finished: the end of the clearing
+  std::condition_variable finished;  // left became false
+  size_t front = 0;  // the time loop's view: pieces below it are clear
 };
 Left gLeft;
 
@@ -66,75 +67,7 @@ void ClearBytes(char* p, size_t n) {
 #endif
 }
 
-// Holding the lock in state Pending: starts clearing, every piece not yet
-// cleared.
-void StartClearing() {
-  gLeft.state = LeftState::Clearing;
-  gLeft.cleared = std::make_unique<std::atomic<unsigned char>[]>(gLeft.pieces);
-  gLeft.front = 0;
-}
-
-void EndClearing() {
-  gLeft.state = LeftState::None;
-  gLeft.finished.notify_all();
-}
-
-// Holding the lock in state Pending: every piece cleared on this thread
-// and the helpers, the lock let go meanwhile.
-void ClearAllHere(std::unique_lock<std::mutex>& lock) {
-  StartClearing();
-  const size_t pieces = gLeft.pieces;
-  lock.unlock();
-  ParallelFor(pieces, 4, [](size_t first, size_t end) {
-    for (size_t k = first; k < end; ++k) ClearPiece(k);
-  });
-  lock.lock();
-  EndClearing();
-}
-
-}  // namespace
-
-void LeaveRowsToClear(const RowsLeft* blocks, int count, size_t rows) {
-  std::unique_lock<std::mutex> lock(gLeft.mutex);
-  gLeft.finished.wait(lock, [] { return gLeft.state != LeftState::Clearing; });
-  gLeft.count = std::clamp(count, 0, kMaxLeftBlocks);
-  std::copy(blocks, blocks + gLeft.count, gLeft.blocks);
-  gLeft.rows = rows;
-  size_t rowBytes = 0;
-  for (int b = 0; b < gLeft.count; ++b) rowBytes += gLeft.blocks[b].rowBytes;
-  gLeft.rowsPerPiece = std::max<size_t>(1, kPieceBytes / std::max<size_t>(rowBytes, 1));
-  const size_t left = rows > static_cast<size_t>(kFirstRowLeft) ? rows - kFirstRowLeft : 0;
-  gLeft.pieces = gLeft.count > 0 ? (left + gLeft.rowsPerPiece - 1) / gLeft.rowsPerPiece : 0;
-  gLeft.cleared.reset();
-  const bool written = gRowsWritten.exchange(false, std::memory_order_relaxed);
-  gLeft.state = gLeft.pieces > 0 && (written || gLeft.state == LeftState::Pending) ? LeftState::Pending
-                                                                                   : LeftState::None;
-  gRowsClear = gLeft.state == LeftState::Pending ? kFirstRowLeft : INT_MAX;
-}
-
-void ForgetRowsToClear() {
-  std::unique_lock<std::mutex> lock(gLeft.mutex);
-  gLeft.finished.wait(lock, [] { return gLeft.state != LeftState::Clearing; });
-  gLeft.state = LeftState::None;
-  gLeft.count = 0;
-  gLeft.pieces = 0;
-  gLeft.cleared.reset();
-  gRowsClear = INT_MAX;
-  gRowsWritten.store(false, std::memory_order_relaxed);
-}
-
-size_t TakeRowsToClear() {
-  std::lock_guard<std::mutex> lock(gLeft.mutex);
-  if (gLeft.state != LeftState::Pending) return 0;
-  StartClearing();
-  return gLeft.pieces;
-}
-
-double PieceToClearPlace(size_t k) {
-  return gLeft.rows > 0 ? static_cast<double>(FirstRow(k)) / static_cast<double>(gLeft.rows) : 0.0;
-}
-
-void ClearPiece(size_t k) {
+void ClearPieceAt(size_t k) {
   const size_t first = FirstRow(k), end = FirstRow(k + 1);
   for (int b = 0; b < gLeft.count; ++b) {
     const RowsLeft& block = gLeft.blocks[b];
@@ -146,33 +79,97 @@ void ClearPiece(size_t k) {
   gLeft.cleared[k].store(1, std::memory_order_release);
 }
 
-void FinishRowsToClear() {
-  std::lock_guard<std::mutex> lock(gLeft.mutex);
-  EndClearing();
+// Before the layout changes: every piece taken is cleared (a taker never
+// waits for anything, so this ends).
+void AwaitTakenPieces() {
+  while (gLeft.left.load() && gLeft.done.load() < std::min(gLeft.next.load(), gLeft.pieces))
+    std::this_thread::yield();
+}
+
+}  // namespace
+
+void LeaveRowsToClear(const RowsLeft* blocks, int count, size_t rows) {
+  AwaitTakenPieces();
+  const bool stillLeft = gLeft.left.load();
+  const bool written = gRowsWritten.exchange(false, std::memory_order_relaxed);
+  gLeft.count = std::clamp(count, 0, kMaxLeftBlocks);
+  std::copy(blocks, blocks + gLeft.count, gLeft.blocks);
+  gLeft.rows = rows;
+  size_t rowBytes = 0;
+  for (int b = 0; b < gLeft.count; ++b) rowBytes += gLeft.blocks[b].rowBytes;
+  gLeft.rowsPerPiece = std::max<size_t>(1, kPieceBytes / std::max<size_t>(rowBytes, 1));
+  const size_t rowsLeft = rows > static_cast<size_t>(kFirstRowLeft) ? rows - kFirstRowLeft : 0;
+  gLeft.pieces = gLeft.count > 0 ? (rowsLeft + gLeft.rowsPerPiece - 1) / gLeft.rowsPerPiece : 0;
+  const bool left = gLeft.pieces > 0 && (written || stillLeft);
+  gLeft.cleared = left ? std::make_unique<std::atomic<unsigned char>[]>(gLeft.pieces) : nullptr;
+  gLeft.next = 0;
+  gLeft.done = 0;
+  gLeft.front = 0;
+  gLeft.left = left;
+  gRowsClear = left ? kFirstRowLeft : INT_MAX;
+}
+
+void ForgetRowsToClear() {
+  AwaitTakenPieces();
+  {
+    std::lock_guard<std::mutex> lock(gLeft.mutex);
+    gLeft.left = false;
+    gLeft.finished.notify_all();
+  }
+  gLeft.pieces = 0;
+  gLeft.cleared.reset();
+  gRowsClear = INT_MAX;
+  gRowsWritten.store(false, std::memory_order_relaxed);
+}
+
+size_t RowPiecesLeft() { return gLeft.left.load() ? gLeft.pieces : 0; }
+
+double PieceToClearPlace(size_t k) {
+  return gLeft.rows > 0 ? static_cast<double>(FirstRow(k)) / static_cast<double>(gLeft.rows) : 0.0;
+}
+
+int ClearNextPiece() {
+  if (!gLeft.left.load()) return 0;
+  const size_t k = gLeft.next.fetch_add(1);
+  if (k >= gLeft.pieces) return 0;
+  ClearPieceAt(k);
+  if (gLeft.done.fetch_add(1) + 1 == gLeft.pieces) {
+    std::lock_guard<std::mutex> lock(gLeft.mutex);
+    gLeft.left = false;
+    gLeft.finished.notify_all();
+  }
+  return 1;
 }
 
 void AwaitClearedRows(int j) {
   gRowsWritten.store(true, std::memory_order_relaxed);
   if (j < gRowsClear) return;
   for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(gLeft.mutex);
-      if (gLeft.state == LeftState::Pending) ClearAllHere(lock);  // no run clears them
-      if (gLeft.state == LeftState::None) {
-        gRowsClear = INT_MAX;
-        return;
-      }
-      while (gLeft.front < gLeft.pieces && gLeft.cleared[gLeft.front].load(std::memory_order_acquire))
-        ++gLeft.front;
-      gRowsClear = gLeft.front < gLeft.pieces ? static_cast<int>(FirstRow(gLeft.front)) : INT_MAX;
-      if (j < gRowsClear) return;
+    if (!gLeft.left.load()) {
+      gRowsClear = INT_MAX;
+      return;
     }
-    std::this_thread::yield();
+    while (gLeft.front < gLeft.pieces && gLeft.cleared[gLeft.front].load(std::memory_order_acquire))
+      ++gLeft.front;
+    gRowsClear = gLeft.front < gLeft.pieces ? static_cast<int>(FirstRow(gLeft.front)) : INT_MAX;
+    if (j < gRowsClear) return;
+    // Rather than wait, clear the next piece no one has taken (the helpers
+    // may not have started yet); when all are taken, their takers finish.
+    if (!ClearNextPiece()) std::this_thread::yield();
   }
 }
 
 void AwaitClearedModelArrays() {
+  if (!gLeft.left.load()) return;
+  // No one has started: every core takes pieces; else this thread helps.
+  if (gLeft.next.load() == 0)
+    RunParts(WorkerThreads(), [](unsigned) {
+      while (ClearNextPiece()) {
+      }
+    });
+  else
+    while (ClearNextPiece()) {
+    }
   std::unique_lock<std::mutex> lock(gLeft.mutex);
-  if (gLeft.state == LeftState::Pending) ClearAllHere(lock);
-  gLeft.finished.wait(lock, [] { return gLeft.state == LeftState::None; });
+  gLeft.finished.wait(lock, [] { return !gLeft.left.load(); });
 }

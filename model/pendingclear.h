@@ -4,12 +4,13 @@
 // preparation's path, most of it the system taking back and zeroing pages
 // that the run then faults in again. On the run's road the preparation
 // clears only rows 0 and 1 (which it writes) and leaves the later rows of
-// the large blocks as the last run left them; the run's populating helpers
-// clear them in row order, ahead of the time loop, which waits for the rows
-// it is about to write. Anything else that reads the model arrays first
-// waits for the whole set (AwaitClearedModelArrays), clearing it itself
-// when no run is doing so. Nothing is left pending across a preparation
-// without it, a free or a run.
+// the large blocks as the last run left them, in pieces of rows. Any thread
+// may clear the next piece no one has taken: the run's populating helpers
+// take them in row order, ahead of the time loop; the time loop waits for
+// the rows it is about to write, clearing pieces itself while it would
+// wait; anything else that reads the model arrays first waits for the whole
+// set (AwaitClearedModelArrays), clearing on all cores when no one else is.
+// Nothing is left across a preparation without it, a free or a run.
 #pragma once
 #include <cstddef>
 
@@ -28,18 +29,16 @@ struct RowsLeft {
 // still left from the last preparation); otherwise they hold zeros.
 void LeaveRowsToClear(const RowsLeft* blocks, int count, size_t rows);
 // Nothing is left to clear (a preparation cleared the whole set, or freed
-// it); also forgets what a finished clearing noted.
+// it).
 void ForgetRowsToClear();
 
-// For the run's populating pass: takes over what is left, when anything
-// is (the number of pieces to clear, else 0); each piece is ClearPiece'd
-// once, by any thread, then FinishRowsToClear is called once.
-size_t TakeRowsToClear();
-// Where piece k lies in its blocks, 0 .. 1, as the populating pass orders
-// its pieces.
+// The pieces left (0: none), and where piece k lies in its blocks, 0 .. 1,
+// for the populating pass to order its work by.
+size_t RowPiecesLeft();
 double PieceToClearPlace(size_t k);
-void ClearPiece(size_t k);
-void FinishRowsToClear();
+// Clears the next piece that no thread has taken: 1, or 0 when every piece
+// is taken.
+int ClearNextPiece();
 
 // The time step before it writes row j: rows 0 .. j are clear (and the
 // set's rows are noted as written).

@@ -326,9 +326,10 @@ void PageBlocks(int first, PageWork work, unsigned keepFree = 0) {
     });
     return;
   }
-  // A kept set's rows left to the run are cleared here, in the same order:
-  // their blocks need no faulting in (the last run touched them).
-  const size_t clearPieces = TakeRowsToClear();
+  // A kept set's rows left to the run are cleared here, in the same order
+  // (each such item clears the next piece no one has taken): their blocks
+  // need no faulting in (the last run touched them).
+  const size_t clearPieces = RowPiecesLeft();
   struct Work {
     double place;
     size_t index;
@@ -346,7 +347,7 @@ void PageBlocks(int first, PageWork work, unsigned keepFree = 0) {
   RunParts(static_cast<unsigned>(std::max<size_t>(threads, 1)), [&](unsigned) {
     for (size_t i = next++; i < order.size(); i = next++) {
       if (order[i].clear) {
-        ClearPiece(order[i].index);
+        ClearNextPiece();
         continue;
       }
 #ifdef MADV_POPULATE_WRITE
@@ -357,7 +358,6 @@ void PageBlocks(int first, PageWork work, unsigned keepFree = 0) {
 #endif
     }
   });
-  if (clearPieces > 0) FinishRowsToClear();
 }
 
 void ClearNodes(double* row) { std::memset(row, 0, gNodes * sizeof(double)); }
