@@ -8,7 +8,6 @@
 #include "export/imex.h"
 #include "model/curves.h"
 #include "model/parameters.h"
-#include "model/pendingclear.h"
 #include "model/runcontrol.h"
 #include "model/state.h"
 #include "params/curvefile.h"
@@ -183,11 +182,10 @@ int LoadAndRun(const BatchOptions& options, Outputs& outputs) {
   WriteOutput(outputs.Find("--save-params"), WriteSavedParams, options);
   // A refused preparation after a load has been reported by the load's OK
   // already; it is not reported a second time.
+  // After a signal nothing reads the arrays again: what the road left to
+  // clear stays so, and the tool ends at once.
   if (!gArraysAllocated || !PrepareTestedRunForRun()) return 0;
-  if (BatchSignal()) {
-    AwaitClearedModelArrays();  // no run follows to clear the kept set
-    return 0;
-  }
+  if (BatchSignal()) return 0;
   RunHooks hooks{};
   hooks.livePlotStep = ProgressStep;
   SetRunHooks(hooks);
